@@ -1,0 +1,9 @@
+// The screen object the system uses: the output driver, adding nothing.
+#pragma once
+
+#include "console/m_Output_Windows.h"
+
+class TOutput : public TOutputWindows {
+ public:
+  using TOutputWindows::TOutputWindows;
+};

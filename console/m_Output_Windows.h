@@ -1,0 +1,60 @@
+// The screen output driver: a 50-row model of the screen's cells with a cursor,
+// a current attribute and a window, written to the console as it changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console_device.h"
+
+// A saved screen: 50 rows of 80 cells in the model's layout, with 1-based
+// cursor, the attribute, and the 1-based rectangle to paint back.
+struct ScreenImage {
+  ScreenCell Cells[4000] = {};
+  uint8_t CursorX = 0;
+  uint8_t CursorY = 0;
+  uint8_t Attr = 0;
+  uint8_t Left = 0;
+  uint8_t Right = 0;
+  uint8_t Top = 0;
+  uint8_t Bottom = 0;
+};
+
+struct ScreenCursor {
+  int16_t X = 0;  // column, from 0
+  int16_t Y = 0;  // row, from 0
+};
+
+class TOutputWindows {
+ public:
+  explicit TOutputWindows(bool active);  // Create
+  virtual ~TOutputWindows();             // Destroy: restores nothing on the console
+  TOutputWindows(const TOutputWindows&) = delete;
+  TOutputWindows& operator=(const TOutputWindows&) = delete;
+
+  void SetRows(uint8_t rows);
+  void GotoXY(uint8_t x, uint8_t y);
+  uint8_t WhereX() const;
+  uint8_t WhereY() const;
+  void WriteChar(uint8_t ch);
+  void WriteText(const std::string& text);
+  void WriteLine(const std::string& text);
+  void WritePipe(const std::string& text);
+  void WriteXY(uint8_t x, uint8_t y, uint8_t attr, const std::string& text);
+  void ClearScreen();
+  void ClearEol();
+  void ScrollUp();
+  void SaveScreen(ScreenImage& image) const;
+  void RestoreScreen(ScreenImage image);
+  uint8_t ReadAttrAt(uint8_t x, uint8_t y);
+  void Flush();
+
+  ConsoleDevice* Handle = nullptr;
+  ScreenCursor Cursor;
+  uint8_t Rows = 25;
+  bool Active = true;
+  uint8_t TextAttr = 7;
+  ScreenCell Buffer[4000] = {};
+  ConsoleRect Window;
+  char PipeChar = '|';
+};

@@ -1,0 +1,78 @@
+// The memory device: an 80-column cell grid that records what a console would
+// show, a cursor, and a queue of scripted input events. Used by tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console_device.h"
+
+// Thrown when a driver waits without limit and no scripted input is left, so a
+// test that runs out of keys ends instead of hanging.
+struct InputExhausted : std::runtime_error {
+  InputExhausted() : std::runtime_error("scripted input exhausted") {}
+};
+
+class MemoryDevice : public ConsoleDevice {
+ public:
+  explicit MemoryDevice(int rows = 25);
+
+  // ConsoleDevice
+  int BufferHeight() override;
+  void SetBufferSize(int cols, int rows) override;
+  void SetWindow(const ConsoleRect& window) override;
+  void SetCursorInfo(int size, bool visible) override;
+  void SetCursorPosition(int x, int y) override;
+  void WriteCells(const ScreenCell* cells, int width, int height,
+                  const ConsoleRect& target) override;
+  void FillAttribute(uint8_t attr, int count, int x, int y) override;
+  void FillCharacter(uint8_t ch, int count, int x, int y) override;
+  void ScrollRect(const ConsoleRect& scroll, const ConsoleRect& clip, int destX, int destY,
+                  ScreenCell fill) override;
+  uint8_t ReadAttribute(int x, int y) override;
+  void SetInputMode(uint32_t mode) override;
+  bool WaitInput(uint32_t timeoutMs) override;
+  bool ReadInputEvent(InputEvent& event) override;
+  uint32_t PendingEvents() override;
+  void Sleep(uint32_t ms) override;
+  uint64_t TickCount() override;
+  void Sync() override { ++SyncCount; }
+
+  // --- test side (0-based coordinates) ---
+  const ScreenCell& Cell(int x, int y) const;
+  // The characters of one row as bytes (80 of them).
+  std::string RowText(int y) const;
+  // The row as text with trailing blanks and NULs removed; NUL reads as a blank.
+  std::string RowString(int y) const;
+  int Rows() const { return rows_; }
+
+  // Scripted input. PushChar: a key press with that character (and a US scan code
+  // where one exists). PushExtended: a key without a character (scan code, virtual
+  // key, modifier state). PushEvent: anything.
+  void PushEvent(const InputEvent& event);
+  void PushChar(uint8_t ch, uint32_t state = 0);
+  void PushExtended(uint16_t scan, uint16_t vk, uint32_t state = 0);
+  // Push every byte of text as PushChar.
+  void PushText(const std::string& text);
+  std::size_t QueuedEvents() const { return events_.size(); }
+
+  // Cursor and state as the console has it.
+  int CursorX = 0;
+  int CursorY = 0;
+  int CursorSize = 0;
+  bool CursorVisible = false;
+  uint32_t InputMode = 0xFFFFFFFFu;
+  ConsoleRect WindowRect;
+  uint64_t Clock = 0;           // virtual milliseconds; Sleep and timed waits advance it
+  uint64_t SleptMs = 0;         // total of Sleep calls
+  std::vector<uint32_t> Sleeps; // every Sleep call in order
+  int SyncCount = 0;
+
+ private:
+  int rows_;
+  std::vector<ScreenCell> cells_;
+  std::deque<InputEvent> events_;
+};

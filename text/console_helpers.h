@@ -1,0 +1,47 @@
+// The console helper routines: the thin layer through which every drawing part
+// reaches the one shared screen and keyboard, with pipe colour codes and screen codes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/m_Input.h"
+#include "console/m_Output.h"
+
+// Module state.
+extern TOutput* Screen;
+extern TInput* Keyboard;
+extern uint8_t ScreenWidth;
+extern ScreenImage SavedScreen;
+extern const std::string PausePrompt;
+extern uint8_t StartAttr;
+
+// Hand the shared objects to this layer (start-up, or a test).
+void SetConsoleObjects(TOutput* screen, TInput* keyboard);
+
+
+void WriteText(const std::string& text);
+void WriteLine(const std::string& text);
+void NewLine();
+void ClearScreen();
+void ClearEol();
+void GotoXY(uint8_t x, uint8_t y);
+void GotoX(uint8_t x);
+void GotoY(uint8_t y);
+uint8_t WhereX();
+uint8_t WhereY();
+uint8_t GetAttr();
+void SetAttr(uint8_t attr);
+void SetTextColor(uint8_t colour);
+void WriteXY(uint8_t x, uint8_t y, uint8_t attr, const std::string& text);
+void WritePipeXY(uint8_t x, uint8_t y, uint8_t attr, const std::string& text);
+void WritePipeHere(const std::string& text);
+bool RunScreenCode(const std::string& code);
+char ReadCharAt(uint8_t x, uint8_t y);
+uint8_t ReadAttrAt(uint8_t x, uint8_t y);
+void SaveScreen(ScreenImage& image);
+void RestoreScreen(const ScreenImage& image);
+void Flush();
+uint8_t ReadKey();
+void Delay(uint16_t ms);
+void ResetTerminal();
