@@ -19,7 +19,6 @@ extern uint8_t StartAttr;
 // Hand the shared objects to this layer (start-up, or a test).
 void SetConsoleObjects(TOutput* screen, TInput* keyboard);
 
-
 void WriteText(const std::string& text);
 void WriteLine(const std::string& text);
 void NewLine();

@@ -7,5 +7,5 @@
 
 // The command-line arguments without the program's own path (ProgramArgs[0] is the first).
 extern std::vector<std::string> ProgramArgs;
-// Directory of the executable, always ending in '/'.
+// Directory of the executable, ending in '/' once start-up has set it (empty before).
 extern std::string ProgramDir;

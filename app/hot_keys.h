@@ -1,0 +1,10 @@
+// The global hot keys that work in every light-bar menu of the magazine.
+#pragma once
+
+#include <cstdint>
+
+// Installed as OnKey of every menu: X, T/M, P, H, A, "-", "+".
+void HotKeyHandler(char key, int32_t index);
+
+// Ends the program through ShutDown with status 0.
+[[noreturn]] void ExitMagazine();

@@ -1,0 +1,16 @@
+// Background music: the module player library loaded at run time, and the tracks menu.
+#pragma once
+
+#include <string>
+
+// Writes the library out, loads and initialises it, starts "music1"; or reports
+// the failure and sets MusicFailed.
+void StartMusic();
+// Replaces the playing module with the module resource name ("music1" to "music5").
+void PlayModule(const std::string& name);
+// Stops the playing module, or starts the last one again from its beginning.
+void ToggleMusic();
+// The tracks window and its menu over the current screen.
+void TracksMenu();
+// Releases the music at shutdown (free the module, then the library).
+void ReleaseMusic();

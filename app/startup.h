@@ -1,0 +1,21 @@
+// Start-up, the command line, and shutdown.
+#pragma once
+
+#include <string>
+
+// Runs the magazine with the process's arguments; returns the exit status.
+int RunMagazine(int argc, char** argv);
+
+// Takes one key from a keyboard object of its own.
+char WaitKey();
+// Writes the usage text and ends the program with status 0.
+[[noreturn]] void ShowUsage();
+// Writes the exit banner.
+void ShowExitBanner();
+// Stops the music, writes the exit banner, removes the temporary files and frees
+// the screen and keyboard objects.
+void ShutDown();
+
+// The usage and banner lines, also written plainly when there is no terminal.
+extern const char* const kUsageLines[11];
+extern const char* const kBannerLines[4];

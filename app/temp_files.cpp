@@ -1,0 +1,48 @@
+#include "app/temp_files.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+// Enough for every file the program keeps at once (library, module, menu
+// backgrounds, a page's or an article's two files, tmp.ans) with room to spare.
+constexpr int kSlots = 32;
+constexpr std::size_t kPathMax = 4096;
+
+struct Slot {
+  std::atomic<bool> Used{false};
+  char Path[kPathMax] = {};
+};
+
+Slot slots[kSlots];
+
+}  // namespace
+
+void RegisterTemporaryFile(const std::string& path) {
+  if (path.empty() || path.size() >= kPathMax) return;
+  for (Slot& s : slots) {
+    if (s.Used.load() && path == s.Path) return;
+  }
+  for (Slot& s : slots) {
+    if (!s.Used.load()) {
+      std::memcpy(s.Path, path.c_str(), path.size() + 1);
+      s.Used.store(true);
+      return;
+    }
+  }
+}
+
+void ForgetTemporaryFile(const std::string& path) {
+  for (Slot& s : slots) {
+    if (s.Used.load() && path == s.Path) s.Used.store(false);
+  }
+}
+
+void RemoveTemporaryFilesNow() {
+  for (Slot& s : slots) {
+    if (s.Used.load()) unlink(s.Path);
+  }
+}

@@ -1,0 +1,276 @@
+#include "console/m_Output_Windows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kModelCols = 80;
+constexpr int kModelCells = 4000;
+
+bool IsDigitOfBase(char c, int base, int& value) {
+  int v = -1;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    v = c - 'A' + 10;
+  if (v < 0 || v >= base) return false;
+  value = v;
+  return true;
+}
+
+// The number a pipe code's one or two characters stand for, read the way the
+// string routines' StrToInt reads a text (blanks, sign, base prefixes); -1 when
+// they are not a number. Kept here because the drivers sit below the text layer.
+int PipeNumber(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  } else if (i < s.size() && s[i] == '&') {
+    base = 8;
+    ++i;
+  } else if (i < s.size() && s[i] == '%') {
+    base = 2;
+    ++i;
+  }
+  if (i >= s.size()) return -1;
+  int value = 0;
+  for (; i < s.size(); ++i) {
+    int d = 0;
+    if (!IsDigitOfBase(s[i], base, d)) return -1;
+    value = value * base + d;
+  }
+  return negative ? -value : value;
+}
+
+// Colour code of the pair after a pipe character: "00", or 1 to 23 as a number.
+int PipeCodeOf(const std::string& pair) {
+  if (pair == "00") return 0;
+  const int n = PipeNumber(pair);
+  return (n >= 1 && n <= 23) ? n : -1;
+}
+
+}  // namespace
+
+TOutputWindows::TOutputWindows(bool active) {
+  Active = active;
+  Handle = &Console();
+  const int height = Handle->BufferHeight();
+  if (height == 50) {
+    Rows = 50;
+  } else if (height == 25) {
+    Rows = 25;
+  } else {
+    Rows = 0;  // so that SetRows(25) really resizes the console
+    SetRows(25);
+    Rows = 25;
+  }
+  Handle->SetCursorInfo(15, true);
+  Window = {0, 0, 79, static_cast<int16_t>(Rows - 1)};
+  TextAttr = 7;
+  PipeChar = '|';
+  ClearScreen();
+}
+
+TOutputWindows::~TOutputWindows() = default;
+
+void TOutputWindows::SetRows(uint8_t rows) {
+  if (rows == Rows || (rows != 25 && rows != 50)) return;
+  Window = {0, 0, 79, static_cast<int16_t>(rows - 1)};
+  Handle->SetBufferSize(80, rows);
+  Handle->SetWindow(Window);
+  Handle->SetBufferSize(80, rows);
+  Rows = rows;
+}
+
+void TOutputWindows::GotoXY(uint8_t x, uint8_t y) {
+  Cursor.X = static_cast<int16_t>(std::clamp<int>(x - 1, Window.Left, Window.Right));
+  Cursor.Y = static_cast<int16_t>(std::clamp<int>(y - 1, Window.Top, Window.Bottom));
+  if (Active) Handle->SetCursorPosition(Cursor.X, Cursor.Y);
+}
+
+uint8_t TOutputWindows::WhereX() const {
+  return static_cast<uint8_t>(Cursor.X + 1);
+}
+uint8_t TOutputWindows::WhereY() const {
+  return static_cast<uint8_t>(Cursor.Y + 1);
+}
+
+void TOutputWindows::WriteChar(uint8_t ch) {
+  switch (ch) {
+    case 8:
+      if (Cursor.X > Window.Left) --Cursor.X;
+      return;
+    case 13:
+      Cursor.X = Window.Left;
+      return;
+    case 10:
+      if (Cursor.Y == Window.Bottom) {
+        ScrollUp();
+      } else {
+        ++Cursor.Y;
+      }
+      if (Active) Handle->SetCursorPosition(Cursor.X, Cursor.Y);
+      return;
+    default:
+      break;
+  }
+  const ScreenCell cell{ch, TextAttr};
+  if (Active) {
+    const ConsoleRect at{Cursor.X, Cursor.Y, Cursor.X, Cursor.Y};
+    Handle->WriteCells(&cell, 1, 1, at);
+  }
+  // In the pending-wrap column this lands in the first cell of the next row;
+  // past the end of the model (bottom row of 50) it is dropped.
+  const int index = Cursor.Y * kModelCols + Cursor.X;
+  if (index >= 0 && index < kModelCells) Buffer[index] = cell;
+
+  if (Cursor.X < Window.Right) {
+    ++Cursor.X;
+  } else if (Cursor.X == Window.Right && Cursor.Y == Window.Bottom - 1) {
+    Cursor.X = static_cast<int16_t>(Window.Right + 1);  // pending wrap
+    return;
+  } else {
+    Cursor.X = Window.Left;
+    if (Cursor.Y == Window.Bottom) {
+      ScrollUp();
+    } else {
+      ++Cursor.Y;
+    }
+  }
+  if (Active) Handle->SetCursorPosition(Cursor.X, Cursor.Y);
+}
+
+void TOutputWindows::WriteText(const std::string& text) {
+  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+}
+
+void TOutputWindows::WriteLine(const std::string& text) {
+  // A short text holds at most 255 bytes: the line end is cut off first.
+  std::string line = text + "\r\n";
+  if (line.size() > 255) line.resize(255);
+  WriteText(line);
+}
+
+void TOutputWindows::WritePipe(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == PipeChar && i + 1 < text.size()) {
+      int n = -1;
+      std::size_t len = 3;
+      if (i + 2 < text.size()) {
+        n = PipeCodeOf(text.substr(i + 1, 2));
+      } else if (text[i + 1] >= '1' && text[i + 1] <= '9') {
+        // At the very end of the text one digit after the pipe is read alone.
+        n = text[i + 1] - '0';
+        len = 2;
+      }
+      if (n >= 0) {
+        if (n <= 15) {
+          TextAttr = static_cast<uint8_t>(n | (TextAttr & 0x70));
+        } else {
+          TextAttr = static_cast<uint8_t>(((n - 16) << 4) | (TextAttr & 0x0F));
+        }
+        i += len;
+        continue;
+      }
+    }
+    WriteChar(static_cast<uint8_t>(c));
+    ++i;
+  }
+}
+
+void TOutputWindows::WriteXY(uint8_t x, uint8_t y, uint8_t attr, const std::string& text) {
+  if (!Active || text.empty()) return;
+  ScreenCell cells[256];
+  const std::size_t n = std::min<std::size_t>(text.size(), 256);
+  for (std::size_t i = 0; i < n; ++i) cells[i] = {static_cast<uint8_t>(text[i]), attr};
+  const int left = x - 1;
+  const int right = std::min<int>(left + static_cast<int>(n) - 1, 79);
+  const ConsoleRect target{static_cast<int16_t>(left), static_cast<int16_t>(y - 1),
+                           static_cast<int16_t>(right), static_cast<int16_t>(y - 1)};
+  Handle->WriteCells(cells, static_cast<int>(n), 1, target);
+}
+
+void TOutputWindows::ClearScreen() {
+  Cursor.X = Window.Left;
+  if (Active) {
+    const int width = Window.Right - Window.Left + 1;
+    for (int row = Window.Top; row <= Window.Bottom; ++row) {
+      Handle->FillAttribute(TextAttr, width, Window.Left, row);
+      Handle->FillCharacter(32, width, Window.Left, row);
+    }
+  }
+  std::fill(std::begin(Buffer), std::end(Buffer), ScreenCell{});
+  GotoXY(static_cast<uint8_t>(Window.Left + 1), static_cast<uint8_t>(Window.Top + 1));
+}
+
+void TOutputWindows::ClearEol() {
+  const int n = std::max(Window.Right - Cursor.X + 1, 0);
+  if (n == 0) return;
+  ScreenCell cells[80];
+  const ScreenCell blank{32, TextAttr};
+  for (int i = 0; i < n; ++i) {
+    cells[i] = blank;
+    const int index = Cursor.Y * kModelCols + Cursor.X + i;
+    if (index >= 0 && index < kModelCells) Buffer[index] = blank;
+  }
+  if (Active) {
+    const ConsoleRect target{Cursor.X, Cursor.Y, static_cast<int16_t>(Cursor.X + n - 1), Cursor.Y};
+    Handle->WriteCells(cells, n, 1, target);
+  }
+}
+
+void TOutputWindows::ScrollUp() {
+  if (Active) {
+    Handle->ScrollRect(Window, Window, Window.Left, Window.Top - 1, ScreenCell{32, TextAttr});
+  }
+  std::memmove(Buffer, Buffer + kModelCols, sizeof(ScreenCell) * (kModelCells - kModelCols));
+  if (Window.Bottom >= 0 && Window.Bottom < 50) {
+    std::fill_n(Buffer + Window.Bottom * kModelCols, kModelCols, ScreenCell{});
+  }
+}
+
+void TOutputWindows::SaveScreen(ScreenImage& image) const {
+  image = ScreenImage{};
+  std::copy_n(Buffer, 25 * kModelCols, image.Cells);
+  image.CursorX = WhereX();
+  image.CursorY = WhereY();
+  image.Attr = TextAttr;
+  image.Left = 1;
+  image.Right = 80;
+  image.Top = 1;
+  image.Bottom = 25;
+}
+
+void TOutputWindows::RestoreScreen(ScreenImage image) {
+  // An image whose rectangle is empty or needs more cells than it holds paints
+  // only what it has: a malformed rectangle must not read past its cells.
+  if (image.Right >= image.Left && image.Bottom >= image.Top) {
+    const int width = image.Right - image.Left + 1;
+    const int height = std::min(image.Bottom - image.Top + 1, kModelCells / width);
+    const ConsoleRect target{
+        static_cast<int16_t>(image.Left - 1), static_cast<int16_t>(image.Top - 1),
+        static_cast<int16_t>(image.Right - 1), static_cast<int16_t>(image.Top - 1 + height - 1)};
+    if (height > 0) Handle->WriteCells(image.Cells, width, height, target);
+  }
+  GotoXY(image.CursorX, image.CursorY);
+  TextAttr = image.Attr;
+}
+
+uint8_t TOutputWindows::ReadAttrAt(uint8_t x, uint8_t y) {
+  return static_cast<uint8_t>(Handle->ReadAttribute(x - 1, y - 1) & 0xFF);
+}
+
+void TOutputWindows::Flush() {}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the magazine (plain and with sanitizers) and
+# runs every test: formatting, unit tests, end-to-end tests in tmux, short fuzz runs.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C.UTF-8
+
+scripts/install-deps.sh --test || exit 1
+scripts/build.sh --asan || exit 1
+
+failed=0
+passed=0
+step() {  # step NAME COMMAND...: runs one stage and counts it
+  local name=$1; shift
+  echo "=== $name"
+  if "$@"; then passed=$((passed + 1)); echo "--- $name: ok"
+  else failed=$((failed + 1)); echo "--- $name: FAILED"; fi
+}
+
+format_check() {
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+}
+
+step "formatting" format_check
+step "unit tests (sanitizers)" ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+if [[ -f tests/e2e/run_all.py ]]; then
+  step "end-to-end tests" python3 tests/e2e/run_all.py --bin build/vora --asan-bin build-asan/vora
+fi
+if [[ -f scripts/fuzz.sh ]]; then
+  step "fuzz (short runs)" scripts/fuzz.sh 15
+fi
+
+echo "stages: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]

@@ -1,0 +1,4 @@
+#include "text/program_env.h"
+
+std::vector<std::string> ProgramArgs;
+std::string ProgramDir;

@@ -1,0 +1,313 @@
+// The viewer loop, its help window and the save of an article as plain text.
+#include "viewer/viewer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/console_helpers.h"
+#include "text/program_env.h"
+#include "text/strings.h"
+#include "ui/boxes.h"
+#include "ui/input_line.h"
+
+std::string ViewerAscii;
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kCtrlS = 19;
+constexpr uint8_t kCtrlZ = 26;
+
+// Extended key codes.
+constexpr uint8_t kF1 = 59;
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kPgUp = 73;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kPgDn = 81;
+
+constexpr uint8_t kBarColumn = 37;
+constexpr uint8_t kBarRow = 23;
+
+// shown / total * scale rounded to the nearest whole number, a half to the even
+// neighbour; exact in integers (0 < shown <= total).
+int32_t RoundShare(int32_t shown, int32_t total, int32_t scale) {
+  const int64_t num = static_cast<int64_t>(shown) * scale;
+  int64_t q = num / total;
+  const int64_t twice = (num % total) * 2;
+  if (twice > total || (twice == total && q % 2 == 1)) ++q;
+  return static_cast<int32_t>(q);
+}
+
+int32_t LineCount(const TViewState& view) { return view.Doc->LineCount; }
+
+void PageDown(TViewState& view) {
+  if (LineCount(view) - view.PageHeight <= view.TopLine) return;
+  view.TopLine += view.PageHeight;
+  if (view.TopLine + view.PageHeight > LineCount(view)) {
+    view.TopLine = LineCount(view) - view.PageHeight + 1;
+  }
+  DrawPage(view);
+}
+
+void PageUp(TViewState& view) {
+  if (view.TopLine <= 1) return;
+  view.TopLine -= view.PageHeight;
+  if (view.TopLine < 1) view.TopLine = 1;
+  DrawPage(view);
+}
+
+void ShowHelp(const TViewState& view) {
+  ScreenImage image;
+  SaveScreen(image);
+  const uint8_t top = view.FirstRow;
+  DrawWindowBox(6, static_cast<uint8_t>(top + 2), 70, static_cast<uint8_t>(top + 14), 0);
+  WriteXY(8, static_cast<uint8_t>(top + 3), 31, "Help");
+  WriteXY(10, static_cast<uint8_t>(top + 5), 112, "CTRL + S : Save file to disk");
+  WriteXY(10, static_cast<uint8_t>(top + 12), 112, "Press any key...");
+  // One key closes the window; an extended key is taken whole, so that its
+  // code byte does not reach the viewer as a key of its own.
+  if (ReadKey() == 0) ReadKey();
+  RestoreScreen(image);
+}
+
+void SaveFlow(const TViewState& view) {
+  std::string name;
+  ScreenImage image;
+  SaveScreen(image);
+  if (InputPrompt(15, 12, 67, 17, " Save Article ", "Enter Filename:", name) && !name.empty()) {
+    SaveArticle(view.FileName, name);  // nothing tells the reader how it went
+  }
+  RestoreScreen(image);
+}
+
+void HandleExtended(TViewState& view, uint8_t code) {
+  switch (code) {
+    case kF1: ShowHelp(view); break;
+    case kHome:
+      if (view.TopLine > 1) {
+        view.TopLine = 1;
+        DrawPage(view);
+      }
+      break;
+    case kUp:
+      if (view.TopLine > 1) {
+        --view.TopLine;
+        DrawPage(view);
+      }
+      break;
+    case kPgUp:
+    case kLeft: PageUp(view); break;
+    case kRight:
+    case kPgDn: PageDown(view); break;
+    case kEnd:
+      if (view.TopLine + view.PageHeight <= LineCount(view)) {
+        view.TopLine = LineCount(view) - view.PageHeight + 1;
+        DrawPage(view);
+      }
+      break;
+    case kDown:
+      if (view.TopLine + view.PageHeight <= LineCount(view)) {
+        ++view.TopLine;
+        DrawPage(view);
+      }
+      break;
+    default: break;
+  }
+}
+
+// Writes all of data, going on after short writes.
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+BarStyle BlockBarStyle() { return BarStyle{35, 223, 8, 223, 7}; }
+
+BarStyle AsciiBarStyle() { return BarStyle{35, '=', 7, '#', 7}; }
+
+std::string BuildProgressBar(const BarStyle& style, int32_t shown, int32_t total,
+                             int16_t& percent) {
+  if (shown > total) shown = total;
+  int32_t filled = 0;
+  percent = 0;
+  if (shown > 0 && total > 0) {
+    filled = RoundShare(shown, total, style.BarWidth);
+    percent = static_cast<int16_t>(RoundShare(shown, total, 100));
+  }
+  return AttrToPipe(style.DoneAttr) +
+         RepeatChar(static_cast<char>(style.DoneChar), static_cast<uint8_t>(filled)) +
+         AttrToPipe(style.RestAttr) +
+         RepeatChar(static_cast<char>(style.RestChar),
+                    static_cast<uint8_t>(style.BarWidth - filled));
+}
+
+void DrawPage(TViewState& view) {
+  view.Doc->DrawLines(view.FirstRow, view.LastRow, static_cast<uint16_t>(view.TopLine));
+  const std::string bar =
+      BuildProgressBar(view.Bar, view.TopLine + view.PageHeight - 1, LineCount(view), view.Percent);
+  WritePipeXY(kBarColumn, kBarRow, 7, bar);
+}
+
+void ViewFile(const std::string& fileName, uint8_t firstRow, uint8_t lastRow) {
+  SetAttr(7);
+  if (!FileExists(fileName)) return;
+
+  TViewState view;
+  view.FileName = fileName;
+  view.FirstRow = firstRow;
+  view.LastRow = lastRow;
+  view.Bar = ViewerAscii.empty() ? BlockBarStyle() : AsciiBarStyle();
+  view.Doc = std::make_unique<TMsgBaseAnsi>();
+  view.Doc->Clear();
+  LoadFromFile(*view.Doc, fileName);  // a failed load shows what was read, if anything
+
+  view.PageHeight = 16;
+  view.TopLine = 1;
+  DrawPage(view);
+
+  while (!view.Done) {
+    uint8_t key = ReadKey();
+    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+    switch (key) {
+      case 0: HandleExtended(view, ReadKey()); break;
+      case kEnter:
+      case 'N':
+        if (view.Percent == 100) view.Done = true;
+        PageDown(view);
+        break;
+      case 'P': PageDown(view); break;
+      case kCtrlS: SaveFlow(view); break;
+      case kEsc: view.Done = true; break;
+      default: break;
+    }
+  }
+  view.Doc.reset();
+  GotoXY(1, 25);
+}
+
+bool IsSafeSaveName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char ch : name) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b == '/' || b < 32 || b == 127) return false;
+  }
+  return true;
+}
+
+bool SaveArticle(const std::string& source, const std::string& name) {
+  if (!IsSafeSaveName(name)) return false;
+  return SaveAsText(source, ProgramDir + name);
+}
+
+std::string StripAnsiColors(const std::string& text) {
+  std::string result;
+  result.reserve(text.size());
+  int state = 0;
+  for (const char ch : text) {
+    if (ch == '\x1b') {
+      state = 1;
+    } else if (ch == 'm' && state == 1) {
+      state = 2;
+    }
+    if (state == 0) result.push_back(ch);
+    if (state == 2) state = 0;
+  }
+  return result;
+}
+
+bool SaveAsText(const std::string& source, const std::string& target) {
+  if (!FileExists(source) || FileExists(target)) return false;
+
+  int in = -1;
+  do {
+    in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (in < 0 && errno == EINTR);
+  if (in < 0) return false;
+
+  // Exclusive creation: an existing file, or a link, is never opened, even one
+  // that appeared after the test above.
+  int out = -1;
+  do {
+    out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  } while (out < 0 && errno == EINTR);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+
+  std::string pending;  // output gathered before it is written
+  std::string line;     // the current line, at most 255 characters
+  bool lineOpen = false;
+  bool skipLf = false;  // the byte before was a CR: an LF now is part of that line end
+  bool ok = true;
+  bool atEnd = false;
+
+  auto endLine = [&]() {
+    pending += StripAnsiColors(StripPipe(line));
+    pending += "\r\n";
+    line.clear();
+    lineOpen = false;
+  };
+
+  char block[65536];
+  while (ok && !atEnd) {
+    const ssize_t got = read(in, block, sizeof block);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      const char ch = block[i];
+      if (skipLf) {
+        skipLf = false;
+        if (ch == '\n') continue;
+      }
+      if (ch == static_cast<char>(kCtrlZ)) {
+        atEnd = true;  // Ctrl-Z ends a text file
+        break;
+      }
+      if (ch == '\r' || ch == '\n') {
+        endLine();
+        skipLf = ch == '\r';
+      } else {
+        lineOpen = true;
+        if (line.size() < kShortMax) line.push_back(ch);
+      }
+    }
+    if (pending.size() >= sizeof block) {
+      ok = WriteAll(out, pending);
+      pending.clear();
+    }
+  }
+  if (ok && lineOpen) endLine();  // a last line without a line end
+  if (ok) ok = WriteAll(out, pending);
+  close(in);
+  if (close(out) != 0) ok = false;
+  if (!ok) unlink(target.c_str());  // no partial copy is left behind
+  return ok;
+}
+
+bool FileExists(const std::string& name) {
+  struct stat info {};
+  return stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}

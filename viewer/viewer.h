@@ -1,0 +1,72 @@
+// The article viewer: renders a text file into a document, pages through it in
+// a band of screen rows with a progress bar under it, shows a help window and
+// saves the text without its colour codes into the program directory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "viewer/document.h"
+
+// Look of the progress bar.
+struct BarStyle {
+  uint8_t BarWidth = 35;
+  uint8_t RestChar = 223;
+  uint8_t RestAttr = 8;
+  uint8_t DoneChar = 223;
+  uint8_t DoneAttr = 7;
+};
+
+// The block-graphics and the plain-ASCII bar.
+BarStyle BlockBarStyle();
+BarStyle AsciiBarStyle();
+
+// Empty: block-graphics form; anything else: plain-ASCII form. Read when a view starts.
+extern std::string ViewerAscii;
+
+// State of one view.
+struct TViewState {
+  std::string FileName;
+  uint8_t FirstRow = 7;
+  uint8_t LastRow = 22;
+  std::unique_ptr<TMsgBaseAnsi> Doc;
+  int32_t TopLine = 1;
+  int32_t PageHeight = 16;  // every scrolling rule uses 16, whatever the band's height
+  int16_t Percent = 0;
+  bool Done = false;
+  BarStyle Bar;
+};
+
+// Shows the file in screen rows firstRow..lastRow until the reader leaves; the
+// screen is not cleared. A file that does not exist draws nothing. Ends with the
+// cursor at column 1, row 25.
+void ViewFile(const std::string& fileName, uint8_t firstRow, uint8_t lastRow);
+
+// Redraws the band from TopLine and the bar in row 23 (columns 37 to 71); sets Percent.
+void DrawPage(TViewState& view);
+
+// The pipe-coded bar text for shown of total lines; percent gets the share shown.
+std::string BuildProgressBar(const BarStyle& style, int32_t shown, int32_t total,
+                             int16_t& percent);
+
+// True when name can be a file inside the program directory: not empty, no '/',
+// not "." or "..", no control character (below 32, or 127).
+bool IsSafeSaveName(const std::string& name);
+
+// The save step of the viewer: the source saved as plain text under name in the
+// program directory. A name that is not safe is refused; false when nothing was written.
+bool SaveArticle(const std::string& source, const std::string& name);
+
+// Copies source to a new file target as plain text: each line cut to 255
+// characters, without pipe codes and colour sequences, ending in CR LF. An
+// existing target (file, directory or link) is never touched. When the target
+// cannot be created or fully written, nothing is left behind and the result is false.
+bool SaveAsText(const std::string& source, const std::string& target);
+
+// The text without everything from an ESC through the next "m" (and without the
+// rest after an ESC that no "m" follows).
+std::string StripAnsiColors(const std::string& text);
+
+// True when the name is an existing file that is not a directory.
+bool FileExists(const std::string& name);
