@@ -73,7 +73,7 @@ void TransitionEffect() {
 
 void ShowLogo() {
   ShowResourceScreen("logo" + AsciiSuffix);
-  TBar::FlashText(3, 24, kLogoCredit);
+  FlashText(3, 24, kLogoCredit);
 }
 
 void ShowHelp() {

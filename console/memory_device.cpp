@@ -167,21 +167,35 @@ void MemoryDevice::SetInputMode(uint32_t mode) {
 }
 
 bool MemoryDevice::WaitInput(uint32_t timeoutMs) {
-  if (!events_.empty()) return true;
-  if (timeoutMs == kInfinite) throw InputExhausted();
+  if (FrontDue()) return true;
+  if (!events_.empty()) {
+    // The next event arrives during the wait: the wait ends when it does.
+    const uint64_t due = events_.front().Due;
+    if (timeoutMs == kInfinite || Clock + timeoutMs >= due) {
+      Clock = due;
+      return true;
+    }
+  } else if (timeoutMs == kInfinite || Clock + timeoutMs > ClockLimit) {
+    throw InputExhausted();
+  }
   Clock += timeoutMs;
   return false;
 }
 
 bool MemoryDevice::ReadInputEvent(InputEvent& event) {
-  if (events_.empty()) return false;
-  event = events_.front();
+  if (!FrontDue()) return false;
+  event = events_.front().Event;
   events_.pop_front();
   return true;
 }
 
 uint32_t MemoryDevice::PendingEvents() {
-  return static_cast<uint32_t>(events_.size());
+  uint32_t n = 0;
+  for (const Scripted& s : events_) {
+    if (s.Due > Clock) break;
+    ++n;
+  }
+  return n;
 }
 
 void MemoryDevice::Sleep(uint32_t ms) {
@@ -216,7 +230,21 @@ std::string MemoryDevice::RowString(int y) const {
 }
 
 void MemoryDevice::PushEvent(const InputEvent& event) {
-  events_.push_back(event);
+  events_.push_back({0, event});
+}
+
+void MemoryDevice::PushEventAt(uint64_t due, const InputEvent& event) {
+  events_.push_back({due, event});
+}
+
+void MemoryDevice::PushCharAt(uint64_t due, uint8_t ch, uint32_t state) {
+  PushChar(ch, state);
+  events_.back().Due = due;
+}
+
+void MemoryDevice::PushExtendedAt(uint64_t due, uint16_t scan, uint16_t vk, uint32_t state) {
+  PushExtended(scan, vk, state);
+  events_.back().Due = due;
 }
 
 void MemoryDevice::PushChar(uint8_t ch, uint32_t state) {
@@ -236,7 +264,7 @@ void MemoryDevice::PushChar(uint8_t ch, uint32_t state) {
     ev.VirtualScanCode = k.Scan;
     if (k.Shift) ev.ControlKeyState |= kShiftPressed;
   }
-  events_.push_back(ev);
+  events_.push_back({0, ev});
 }
 
 void MemoryDevice::PushExtended(uint16_t scan, uint16_t vk, uint32_t state) {
@@ -247,7 +275,7 @@ void MemoryDevice::PushExtended(uint16_t scan, uint16_t vk, uint32_t state) {
   ev.VirtualScanCode = scan;
   ev.Char = 0;
   ev.ControlKeyState = state;
-  events_.push_back(ev);
+  events_.push_back({0, ev});
 }
 
 void MemoryDevice::PushText(const std::string& text) {

@@ -57,6 +57,12 @@ class MemoryDevice : public ConsoleDevice {
   void PushExtended(uint16_t scan, uint16_t vk, uint32_t state = 0);
   // Push every byte of text as PushChar.
   void PushText(const std::string& text);
+  // Timed input: the event stays out of sight until Clock reaches due, as a key
+  // the reader presses while the program waits (sleeps and timed waits run the
+  // clock up to it). Events keep their order: a later event waits behind it.
+  void PushEventAt(uint64_t due, const InputEvent& event);
+  void PushCharAt(uint64_t due, uint8_t ch, uint32_t state = 0);
+  void PushExtendedAt(uint64_t due, uint16_t scan, uint16_t vk, uint32_t state = 0);
   std::size_t QueuedEvents() const { return events_.size(); }
 
   // Cursor and state as the console has it.
@@ -66,13 +72,21 @@ class MemoryDevice : public ConsoleDevice {
   bool CursorVisible = false;
   uint32_t InputMode = 0xFFFFFFFFu;
   ConsoleRect WindowRect;
-  uint64_t Clock = 0;           // virtual milliseconds; Sleep and timed waits advance it
-  uint64_t SleptMs = 0;         // total of Sleep calls
-  std::vector<uint32_t> Sleeps; // every Sleep call in order
+  uint64_t Clock = 0;            // virtual milliseconds; Sleep and timed waits advance it
+  uint64_t SleptMs = 0;          // total of Sleep calls
+  std::vector<uint32_t> Sleeps;  // every Sleep call in order
   int SyncCount = 0;
+  // A timed wait with no scripted input left that would carry Clock past this
+  // limit throws InputExhausted, so a loop that polls forever ends a test.
+  uint64_t ClockLimit = UINT64_MAX;
 
  private:
   int rows_;
   std::vector<ScreenCell> cells_;
-  std::deque<InputEvent> events_;
+  struct Scripted {
+    uint64_t Due = 0;
+    InputEvent Event;
+  };
+  bool FrontDue() const { return !events_.empty() && events_.front().Due <= Clock; }
+  std::deque<Scripted> events_;
 };

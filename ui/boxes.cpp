@@ -9,13 +9,13 @@ namespace {
 
 // Per style: top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
 constexpr uint8_t kFrames[8][8] = {
-    {218, 196, 191, 179, 179, 192, 196, 217},  // 1 single line
-    {201, 205, 187, 186, 186, 200, 205, 188},  // 2 double line
-    {214, 196, 183, 186, 186, 211, 196, 189},  // 3 double vertical, single horizontal
-    {213, 205, 184, 179, 179, 212, 205, 190},  // 4 single vertical, double horizontal
-    {219, 223, 219, 219, 219, 219, 220, 219},  // 5 solid block
-    {219, 223, 220, 219, 219, 223, 220, 219},  // 6 block with half-block corners
-    {32, 32, 32, 32, 32, 32, 32, 32},          // 7 blank
+    {218, 196, 191, 179, 179, 192, 196, 217},   // 1 single line
+    {201, 205, 187, 186, 186, 200, 205, 188},   // 2 double line
+    {214, 196, 183, 186, 186, 211, 196, 189},   // 3 double vertical, single horizontal
+    {213, 205, 184, 179, 179, 212, 205, 190},   // 4 single vertical, double horizontal
+    {219, 223, 219, 219, 219, 219, 220, 219},   // 5 solid block
+    {219, 223, 220, 219, 219, 223, 220, 219},   // 6 block with half-block corners
+    {32, 32, 32, 32, 32, 32, 32, 32},           // 7 blank
     {'.', '-', '.', '|', '|', '`', '-', '\''},  // 8 plain ASCII
 };
 
@@ -81,13 +81,26 @@ void TMenuBox::Open(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     const int len = static_cast<int>(head.size());
     const auto width = static_cast<uint8_t>(x2 - x1 + 1);
     switch (HeadType) {
-      case 0: WriteClipped(x1 + 1 + (inner - len) / 2, y1, HeadAttr, head); break;
-      case 1: WriteClipped(x1 + 1, y1, HeadAttr, head); break;
-      case 2: WriteClipped(x2 - len, y1, HeadAttr, head); break;
-      case 4: WriteXY(x1, y1, HeadAttr, PadCenter(head, width, ' ')); break;
-      case 5: WriteXY(x1, y1, HeadAttr, PadRight(head, width, ' ')); break;
-      case 6: WriteXY(x1, y1, HeadAttr, PadLeft(head, width, ' ')); break;
-      default: break;  // 3, 7 and more: no header
+      case 0:
+        WriteClipped(x1 + 1 + (inner - len) / 2, y1, HeadAttr, head);
+        break;
+      case 1:
+        WriteClipped(x1 + 1, y1, HeadAttr, head);
+        break;
+      case 2:
+        WriteClipped(x2 - len, y1, HeadAttr, head);
+        break;
+      case 4:
+        WriteXY(x1, y1, HeadAttr, PadCenter(head, width, ' '));
+        break;
+      case 5:
+        WriteXY(x1, y1, HeadAttr, PadRight(head, width, ' '));
+        break;
+      case 6:
+        WriteXY(x1, y1, HeadAttr, PadLeft(head, width, ' '));
+        break;
+      default:
+        break;  // 3, 7 and more: no header
     }
   }
 
@@ -144,6 +157,6 @@ void DrawWindowBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colou
   box.Shadow = false;
   box.BoxType = 1;
   box.Sunken = true;
-  box.Open(static_cast<uint8_t>(x1 + 1), static_cast<uint8_t>(y1 + 2),
-           static_cast<uint8_t>(x2 - 1), static_cast<uint8_t>(y2 - 1));
+  box.Open(static_cast<uint8_t>(x1 + 1), static_cast<uint8_t>(y1 + 2), static_cast<uint8_t>(x2 - 1),
+           static_cast<uint8_t>(y2 - 1));
 }

@@ -20,8 +20,8 @@ class TMenuBox {
 
   ScreenImage Image{};
   uint8_t BoxType = 6;
-  uint8_t BoxAttr = 127;  // white on light grey
-  bool Box3D = true;      // off: the whole frame in BoxAttr
+  uint8_t BoxAttr = 127;   // white on light grey
+  bool Box3D = true;       // off: the whole frame in BoxAttr
   uint8_t BoxAttr2 = 120;  // dark grey on light grey
   uint8_t BoxAttr3 = 127;
   uint8_t BoxAttr4 = 120;

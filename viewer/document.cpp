@@ -25,7 +25,9 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kTab = 9;
 constexpr uint8_t kFf = 12;
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 // True when the text is a number by StrToInt's reading whose value is 0
 // ("00", " 0", "+0", "$0" ...). StrToInt answers 0 both for those and for text
@@ -38,9 +40,8 @@ bool IsZeroNumber(const std::string& text) {
   std::size_t digits = 0;
   if (rest.starts_with("0x") || rest.starts_with("0X")) {
     digits = 2;
-  } else if (!rest.empty() &&
-             (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X' || rest[0] == '&' ||
-              rest[0] == '%')) {
+  } else if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X' ||
+                               rest[0] == '&' || rest[0] == '%')) {
     digits = 1;
   }
   if (digits >= rest.size()) return false;  // no digit after the prefix
@@ -52,7 +53,9 @@ bool IsZeroNumber(const std::string& text) {
 
 }  // namespace
 
-TMsgBaseAnsi::TMsgBaseAnsi() { Clear(); }
+TMsgBaseAnsi::TMsgBaseAnsi() {
+  Clear();
+}
 
 void TMsgBaseAnsi::Clear() {
   for (auto& line : DocCells) {
@@ -170,20 +173,37 @@ void TMsgBaseAnsi::DispatchCsi(uint8_t ch) {
     return;
   }
   switch (ch) {
-    case 'A': CursorUp(); break;
-    case 'B': CursorDown(); break;
-    case 'C': CursorForward(); break;
-    case 'D': CursorBack(); break;
+    case 'A':
+      CursorUp();
+      break;
+    case 'B':
+      CursorDown();
+      break;
+    case 'C':
+      CursorForward();
+      break;
+    case 'D':
+      CursorBack();
+      break;
     case 'H':
-    case 'f': CursorPosition(); break;
-    case 'K': EraseToLineEnd(); break;
-    case 'm': ApplySgr(); break;
+    case 'f':
+      CursorPosition();
+      break;
+    case 'K':
+      EraseToLineEnd();
+      break;
+    case 'm':
+      ApplySgr();
+      break;
     case 's':
       SavedCol = CurCol;
       SavedLine = CurLine;
       break;
-    case 'u': MoveTo(SavedCol, SavedLine); break;
-    default: break;  // "J", "h" and unknown finals: dropped
+    case 'u':
+      MoveTo(SavedCol, SavedLine);
+      break;
+    default:
+      break;  // "J", "h" and unknown finals: dropped
   }
   ResetEscape();
 }

@@ -46,7 +46,9 @@ int32_t RoundShare(int32_t shown, int32_t total, int32_t scale) {
   return static_cast<int32_t>(q);
 }
 
-int32_t LineCount(const TViewState& view) { return view.Doc->LineCount; }
+int32_t LineCount(const TViewState& view) {
+  return view.Doc->LineCount;
+}
 
 void PageDown(TViewState& view) {
   if (LineCount(view) - view.PageHeight <= view.TopLine) return;
@@ -90,7 +92,9 @@ void SaveFlow(const TViewState& view) {
 
 void HandleExtended(TViewState& view, uint8_t code) {
   switch (code) {
-    case kF1: ShowHelp(view); break;
+    case kF1:
+      ShowHelp(view);
+      break;
     case kHome:
       if (view.TopLine > 1) {
         view.TopLine = 1;
@@ -104,9 +108,13 @@ void HandleExtended(TViewState& view, uint8_t code) {
       }
       break;
     case kPgUp:
-    case kLeft: PageUp(view); break;
+    case kLeft:
+      PageUp(view);
+      break;
     case kRight:
-    case kPgDn: PageDown(view); break;
+    case kPgDn:
+      PageDown(view);
+      break;
     case kEnd:
       if (view.TopLine + view.PageHeight <= LineCount(view)) {
         view.TopLine = LineCount(view) - view.PageHeight + 1;
@@ -119,7 +127,8 @@ void HandleExtended(TViewState& view, uint8_t code) {
         DrawPage(view);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -139,9 +148,13 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-BarStyle BlockBarStyle() { return BarStyle{35, 223, 8, 223, 7}; }
+BarStyle BlockBarStyle() {
+  return BarStyle{35, 223, 8, 223, 7};
+}
 
-BarStyle AsciiBarStyle() { return BarStyle{35, '=', 7, '#', 7}; }
+BarStyle AsciiBarStyle() {
+  return BarStyle{35, '=', 7, '#', 7};
+}
 
 std::string BuildProgressBar(const BarStyle& style, int32_t shown, int32_t total,
                              int16_t& percent) {
@@ -187,16 +200,25 @@ void ViewFile(const std::string& fileName, uint8_t firstRow, uint8_t lastRow) {
     uint8_t key = ReadKey();
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
     switch (key) {
-      case 0: HandleExtended(view, ReadKey()); break;
+      case 0:
+        HandleExtended(view, ReadKey());
+        break;
       case kEnter:
       case 'N':
         if (view.Percent == 100) view.Done = true;
         PageDown(view);
         break;
-      case 'P': PageDown(view); break;
-      case kCtrlS: SaveFlow(view); break;
-      case kEsc: view.Done = true; break;
-      default: break;
+      case 'P':
+        PageDown(view);
+        break;
+      case kCtrlS:
+        SaveFlow(view);
+        break;
+      case kEsc:
+        view.Done = true;
+        break;
+      default:
+        break;
     }
   }
   view.Doc.reset();

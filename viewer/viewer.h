@@ -47,8 +47,7 @@ void ViewFile(const std::string& fileName, uint8_t firstRow, uint8_t lastRow);
 void DrawPage(TViewState& view);
 
 // The pipe-coded bar text for shown of total lines; percent gets the share shown.
-std::string BuildProgressBar(const BarStyle& style, int32_t shown, int32_t total,
-                             int16_t& percent);
+std::string BuildProgressBar(const BarStyle& style, int32_t shown, int32_t total, int16_t& percent);
 
 // True when name can be a file inside the program directory: not empty, no '/',
 // not "." or "..", no control character (below 32, or 127).

@@ -124,4 +124,42 @@ TEST(MemoryDevice, TimedWaitAdvancesClockAndUnlimitedWaitThrowsWhenEmpty) {
   EXPECT_EQ(dev.Sleeps, (std::vector<uint32_t>{30}));
 }
 
+TEST(MemoryDevice, TimedEventsArriveWhenTheClockReachesThem) {
+  MemoryDevice dev;
+  dev.PushCharAt(100, 'a');
+  dev.PushChar('b');  // queued behind the timed event
+  EXPECT_EQ(dev.PendingEvents(), 0u);
+  EXPECT_FALSE(dev.WaitInput(60));
+  EXPECT_EQ(dev.Clock, 60u);
+  EXPECT_TRUE(dev.WaitInput(60));  // ends early, when the key arrives
+  EXPECT_EQ(dev.Clock, 100u);
+  EXPECT_EQ(dev.PendingEvents(), 2u);
+  InputEvent ev;
+  ASSERT_TRUE(dev.ReadInputEvent(ev));
+  EXPECT_EQ(ev.Char, 'a');
+
+  dev.PushCharAt(500, 'c');
+  dev.Sleep(1000);  // sleeping runs the clock past it
+  ASSERT_TRUE(dev.ReadInputEvent(ev));
+  EXPECT_EQ(ev.Char, 'b');
+  EXPECT_EQ(dev.PendingEvents(), 1u);
+
+  dev.PushCharAt(5000, 'd');
+  ASSERT_TRUE(dev.ReadInputEvent(ev));
+  EXPECT_TRUE(dev.WaitInput(kInfinite));
+  EXPECT_EQ(dev.Clock, 5000u);
+}
+
+TEST(MemoryDevice, ClockLimitEndsEndlessPolling) {
+  MemoryDevice dev;
+  dev.ClockLimit = 1000;
+  for (int i = 0; i < 16; ++i) EXPECT_FALSE(dev.WaitInput(60));
+  EXPECT_THROW(
+      {
+        for (;;) dev.WaitInput(60);
+      },
+      InputExhausted);
+  EXPECT_LE(dev.Clock, 1000u);
+}
+
 }  // namespace

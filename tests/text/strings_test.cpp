@@ -22,10 +22,11 @@ TEST(PosNoCase, Cases) {
     int32_t pos;
   };
   const Case cases[] = {
-      {"ab", "xAB", 2}, {"", "abc", 0},     {"abc", "ab", 0}, {"B", "abab", 2},
-      {"x", "", 0},     {"\x84", "a\x8E", 0},  // accented letters do not fold
+      {"ab", "xAB", 2}, {"", "abc", 0}, {"abc", "ab", 0},
+      {"B", "abab", 2}, {"x", "", 0},   {"\x84", "a\x8E", 0},  // accented letters do not fold
   };
-  for (const Case& c : cases) EXPECT_EQ(PosNoCase(c.sub, c.text), c.pos) << c.sub << " in " << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(PosNoCase(c.sub, c.text), c.pos) << c.sub << " in " << c.text;
 }
 
 TEST(ReplaceText, Cases) {
@@ -89,9 +90,7 @@ TEST(StripPipe, Cases) {
       {"|07word|24", "word|24"},  // colour code dropped, |24 kept
       {"||05", "||05"},           // the second bar is part of the first one's pair
       {"ab|7", "ab|7"},           // one character after the bar: not a code
-      {"|00|23|16x", "x"},
-      {"|ZZq", "|ZZq"},
-      {"|", "|"},
+      {"|00|23|16x", "x"},       {"|ZZq", "|ZZq"}, {"|", "|"},
   };
   for (const Case& c : cases) EXPECT_EQ(StripPipe(c.text), c.result) << c.text;
 }

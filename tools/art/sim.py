@@ -257,7 +257,7 @@ def to_ans(screen):
                 break
             if a != last:
                 fg, bg = a & 15, (a >> 4) & 7
-                out.append("\x1b[0;%s3%d;4%dm" % ("1;" if fg > 7 else "",
+                out.append("\x1b[0;%s3%s;4%sm" % ("1;" if fg > 7 else "",
                                                   "04261537"[fg & 7], "04261537"[bg]))
                 last = a
             out.append(chr(c if c not in (0,) else 32))

@@ -1,0 +1,205 @@
+#include "ansi/ansi_player.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
+#include "ansi/ansi_interpreter.h"
+#include "console/m_Input.h"
+#include "text/console_helpers.h"
+#include "text/program_env.h"
+#include "text/strings.h"
+
+namespace {
+
+constexpr uint8_t kEscKey = 27;
+constexpr uint16_t kPauseMs = 6;
+
+// PC colour number to ANSI colour index (the mapping is its own inverse).
+constexpr char kPcToAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+// Decides when the player asks the keyboard whether a key waits. On a terminal
+// that question is a system call; asked between every two bytes it would cost
+// more than drawing them, and a play at pace 0 would no longer run at memory
+// speed. A reader cannot tell a key seen now from one seen 2 ms later, so the
+// keyboard is asked on the first step, right after every pause, and otherwise
+// only when a cheap clock (read every 256 steps, no system call) shows 2 ms
+// have passed. Every 4096 steps it is asked regardless, so keys are still seen
+// where no clock moves (the memory device of the tests).
+class KeyPoll {
+ public:
+  bool Due() {
+    if (due_) return Reset();
+    ++steps_;
+    if (steps_ % 256 != 0) return false;
+    if (steps_ >= 4096) return Reset();
+    return Clock::now() - last_ >= std::chrono::milliseconds(2) && Reset();
+  }
+  // After a pause: the reader may have pressed a key while we slept.
+  void AfterPause() { due_ = true; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool Reset() {
+    due_ = false;
+    steps_ = 0;
+    last_ = Clock::now();
+    return true;
+  }
+  bool due_ = true;
+  uint32_t steps_ = 0;
+  Clock::time_point last_ = Clock::now();
+};
+
+int32_t AddPace(int32_t pace, int32_t delta) {
+  // No bounds on the pace, but no overflow either: it stops at the int range.
+  const int64_t sum = int64_t{pace} + delta;
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
+void HandleKey(AnsiPlay& play, uint8_t key) {
+  switch (key) {
+    case kEscKey:
+      play.Done = true;
+      break;
+    case '*':
+      play.Pace = 20;
+      break;
+    case '+':
+      play.Pace = AddPace(play.Pace, 3);
+      break;
+    case '-':
+      play.Pace = AddPace(play.Pace, -3);
+      break;
+    case '/':
+      play.Pace = ProgramArgs.size() >= 2 ? StrToInt(ProgramArgs[1]) : 0;
+      break;
+    default:
+      break;
+  }
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Open for reading as raw bytes; -1 when the file cannot be opened or is a directory.
+int OpenScreenFile(const std::string& name) {
+  int fd;
+  do {
+    fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void Play(AnsiPlay& play, AnsiState& state, TInput& keys) {
+  KeyPoll poll;
+  while (!play.Done) {
+    const char ch = ReadChar(play);
+    if (poll.Due() && keys.KeyPressed()) HandleKey(play, keys.ReadKey());
+    if (play.Pace > 0 && play.LastPos % play.Pace == 0) {
+      Delay(kPauseMs);
+      poll.AfterPause();
+    }
+    if (ch == kCtrlZ) break;
+    if (ch != '|') {
+      ProcessChar(state, ch);
+      continue;
+    }
+    // A bar is tested before the interpreter sees it, whatever its state.
+    const char d1 = ReadChar(play);
+    const uint16_t p1 = play.LastPos;
+    const char d2 = ReadChar(play);
+    const uint16_t p2 = play.LastPos;
+    const int value = (d1 - '0') * 10 + (d2 - '0');
+    if (IsDigit(d1) && IsDigit(d2) && value <= 23) {
+      WriteAnsiText(state, PipeToSgr(static_cast<uint8_t>(value)));
+    } else {
+      ProcessChar(state, '|');
+      UnreadChar(play, d2, p2);
+      UnreadChar(play, d1, p1);
+    }
+  }
+}
+
+}  // namespace
+
+char ReadChar(AnsiPlay& play) {
+  if (play.BackCount > 0) {
+    const AnsiPlay::Pushed& b = play.Back[--play.BackCount];
+    play.LastPos = b.Pos;
+    return b.Ch;
+  }
+  if (play.BlockPos >= play.BlockLen) {
+    ssize_t got = 0;
+    if (!play.AtEnd && play.File >= 0) {
+      do {
+        got = read(play.File, play.BlockBuf, sizeof play.BlockBuf);
+      } while (got < 0 && errno == EINTR);
+    }
+    play.BlockPos = 0;
+    if (got <= 0) {
+      // The end of the file (or a file that cannot be read on) reads as Ctrl-Z,
+      // every time it is asked for, at position 1 of an empty block.
+      play.AtEnd = true;
+      play.Done = true;
+      play.BlockLen = 0;
+      play.LastPos = 1;
+      return kCtrlZ;
+    }
+    play.BlockLen = static_cast<int32_t>(got);
+  }
+  ++play.BlockPos;
+  play.LastPos = play.BlockPos;
+  return play.BlockBuf[play.BlockPos - 1];
+}
+
+void UnreadChar(AnsiPlay& play, char ch, uint16_t pos) {
+  if (play.BackCount >= 2) return;  // a pipe test gives back two bytes at most
+  play.Back[play.BackCount++] = {ch, pos};
+}
+
+std::string PipeToSgr(uint8_t n) {
+  const std::string esc(1, '\x1b');
+  if (n <= 7) {
+    const char background = kPcToAnsi[(GetAttr() >> 4) & 7];
+    return esc + "[0;3" + kPcToAnsi[n] + "m" + esc + "[4" + background + "m";
+  }
+  if (n <= 15) return esc + "[1;3" + kPcToAnsi[n - 8] + "m";
+  if (n <= 23) return esc + "[4" + kPcToAnsi[n - 16] + "m";
+  return std::string();
+}
+
+void PlayAnsiFile(const std::string& FileName, int32_t Pace) {
+  AnsiState state;
+  ResetEscape(state);
+  TInput keys;
+  const int fd = OpenScreenFile(FileName);
+  if (fd < 0) {
+    // Cut like any short text, with the line end always after it.
+    WriteText(ShortStr("File " + FileName + " not found."));
+    NewLine();
+    return;
+  }
+  // Closed on every way out of the play.
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  AnsiPlay play(fd);
+  play.Pace = Pace;
+  Play(play, state, keys);
+}

@@ -1,0 +1,4 @@
+// vora: a disk magazine for the terminal.
+#include "app/startup.h"
+
+int main(int argc, char** argv) { return RunMagazine(argc, argv); }

@@ -1,0 +1,155 @@
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/catalogues.h"
+#include "app/fatal.h"
+#include "app/main_menu.h"
+#include "app/music.h"
+#include "app/resources.h"
+#include "app/temp_files.h"
+#include "console/terminal_device.h"
+#include "text/console_helpers.h"
+#include "text/strings.h"
+#include "viewer/viewer.h"
+
+const char* const kUsageLines[11] = {
+    "[]  v o r a   m a g a z i n e",
+    "",
+    "  use the following switches if you are having problem with music",
+    "  or ansi graphics display.",
+    "",
+    "  --help, /h, -h  : this screen... obviously.",
+    "  --silent        : no music for you :p",
+    "  --ascii         : no special chars for you, only ascii chars",
+    "",
+    "  Lantern BBS -> telnet://lantern.example:2323",
+    "",
+};
+
+const char* const kBannerLines[4] = {"", ">  VORA emag.", "   https://vora.example", ""};
+
+namespace {
+
+std::unique_ptr<TerminalDevice> terminal;
+
+enum class Switch { None, Ascii, Silent, Help };
+
+Switch ReadSwitch(const std::string& arg) {
+  const std::string word = LowerStr(ShortStr(arg));
+  if (word == "--ascii") return Switch::Ascii;
+  if (word == "--silent") return Switch::Silent;
+  if (word == "--help" || word == "/h" || word == "-h" || word == "help") return Switch::Help;
+  return Switch::None;
+}
+
+std::string ExecutableDirectory() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return AddSlash(".");
+  std::string full(path, static_cast<std::size_t>(n));
+  const std::size_t slash = full.rfind('/');
+  return AddSlash(slash == std::string::npos ? std::string(".") : full.substr(0, slash));
+}
+
+// Without a terminal only the usage text can be given, as plain lines.
+int RunWithoutTerminal(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (ReadSwitch(argv[i]) == Switch::Help) {
+      for (const char* line : kUsageLines) {
+        std::fputs(line, stdout);
+        std::fputc('\n', stdout);
+      }
+      return 0;
+    }
+  }
+  std::fputs("vora: needs a terminal to run in (standard output is not one)\n", stderr);
+  return 1;
+}
+
+void RestoreForFatal() {
+  if (terminal) terminal->Restore();
+}
+
+void TerminalLost() {
+  ShutDown();
+  std::_Exit(0);
+}
+
+}  // namespace
+
+char WaitKey() {
+  TInput keyboard;
+  return static_cast<char>(keyboard.ReadKey());
+}
+
+void ShowUsage() {
+  for (const char* line : kUsageLines) WriteLine(line);
+  std::exit(0);
+}
+
+void ShowExitBanner() {
+  for (const char* line : kBannerLines) WriteLine(line);
+}
+
+void ShutDown() {
+  SetTextColor(7);
+  ClearScreen();
+  if (MusicAvailable()) ReleaseMusic();
+  ShowExitBanner();
+  ClearTemplateFields();
+  if (!LibraryFile.empty()) DeleteIfExists(LibraryFile);
+  for (const char* name : {"music.mod", "articles.ans", "tutors.ans", "menu1.ans"}) {
+    DeleteIfExists(ProgramDir + name);
+  }
+  Console().Sync();
+  TOutput* screen = Screen;
+  TInput* keyboard = Keyboard;
+  SetConsoleObjects(nullptr, nullptr);
+  delete screen;
+  delete keyboard;
+}
+
+int RunMagazine(int argc, char** argv) {
+  if (!TerminalDevice::IsTerminal()) return RunWithoutTerminal(argc, argv);
+  terminal = TerminalDevice::Open();
+  if (!terminal) {
+    std::fputs("vora: cannot open the terminal\n", stderr);
+    return 1;
+  }
+  SetConsoleDevice(terminal.get());
+  TerminalDevice::SetSignalCleanup(RemoveTemporaryFilesNow);
+  TerminalDevice::SetHangupHandler(TerminalLost);
+  SetFatalRestore(RestoreForFatal);
+
+  SetConsoleObjects(new TOutput(true), new TInput());
+  Screen->ClearScreen();
+  ResetTerminal();
+  ProgramDir = ExecutableDirectory();
+  for (int i = 1; i < argc; ++i) ProgramArgs.emplace_back(argv[i]);
+  for (const std::string& arg : ProgramArgs) {
+    switch (ReadSwitch(arg)) {
+      case Switch::Ascii:
+        AsciiSuffix = "_asc";
+        break;
+      case Switch::Silent:
+        Silent = true;
+        break;
+      case Switch::Help:
+        ShowUsage();
+      case Switch::None:
+        break;
+    }
+  }
+  ViewerAscii = AsciiSuffix;
+  if (!Silent) StartMusic();
+  ShowLogo();
+  Delay(1000);
+  MainMenu();
+  ShutDown();
+  return 0;
+}

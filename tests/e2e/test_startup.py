@@ -1,0 +1,51 @@
+"""Start-up, the help words, the exit banner and the terminal left as found."""
+
+import signal
+
+from common import BANNER, USAGE, Run, assert_banner_last, assert_clean
+
+
+def test_help_words_write_usage(ctx):
+    words = ["--help", "--HELP", "/h", "/H", "-h", "-H", "help", "HELP", "Help"]
+    for word in words:
+        with Run(ctx, args=(word,)) as run:
+            status = run.pane.wait_exit()
+            assert status == 0, (word, status)
+            lines = [l.rstrip() for l in run.pane.lines()]
+            assert lines[:11] == [u.rstrip() for u in USAGE], (word, lines[:12])
+            assert all(not l for l in lines[11:]), (word, lines)
+            assert run.pane.stty_unchanged(), word
+            assert_clean(run)
+
+
+def test_help_after_ascii_and_unknown_words(ctx):
+    with Run(ctx, args=("--ascii", "-x", "--help")) as run:
+        assert run.pane.wait_exit() == 0
+        assert run.pane.row(1).rstrip() == USAGE[0]
+
+
+def test_words_with_more_around_them_are_ignored(ctx):
+    # "--helpx" is no help word: the magazine starts.
+    with Run(ctx, args=("--silent", "--helpx")) as run:
+        run.to_main_menu()
+        assert run.exit_with_x() == 0
+
+
+def test_exit_banner_and_terminal_restored(ctx):
+    with Run(ctx) as run:
+        run.to_main_menu()
+        assert run.exit_with_x() == 0
+        assert_banner_last(run.pane)
+        assert run.pane.stty_unchanged()
+        assert_clean(run)
+
+
+def test_signals_restore_terminal(ctx):
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT):
+        with Run(ctx) as run:
+            run.to_main_menu()
+            run.signal(sig)
+            status = run.pane.wait_exit()
+            assert status == 128 + sig, (sig, status)
+            assert run.pane.stty_unchanged(), sig
+            assert_clean(run)

@@ -1,0 +1,172 @@
+"""A small driver for running the magazine in a tmux pane and reading the screen back.
+
+Every Pane runs on a tmux server of its own (its own socket), so tests can run
+side by side. The command runs under sh, which records the terminal settings
+before and after and the exit status, so tests can check that the terminal was
+left exactly as it was found.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+
+TMUX = shutil.which("tmux") or "tmux"
+
+
+class Timeout(AssertionError):
+    pass
+
+
+class Pane:
+    def __init__(self, argv, cols=80, rows=25, env=None, cwd=None, prog_dir=None, name="vora"):
+        self.work = tempfile.mkdtemp(prefix="vora-e2e-")
+        self.socket = os.path.join(self.work, "tmux.sock")
+        self.status_file = os.path.join(self.work, "status")
+        self.before = os.path.join(self.work, "stty.before")
+        self.after = os.path.join(self.work, "stty.after")
+        self.cwd = cwd or self.work
+        self.prog_dir = prog_dir
+        e = dict(os.environ)
+        e.setdefault("TERM", "xterm-256color")
+        e.pop("TMUX", None)
+        if env:
+            e.update(env)
+        self.env = e
+        cmd = " ".join(shlex.quote(a) for a in argv)
+        script = (
+            f"stty -g > {shlex.quote(self.before)}; "
+            f"{cmd}; echo $? > {shlex.quote(self.status_file)}.part; "
+            f"stty -g > {shlex.quote(self.after)}; "
+            f"mv {shlex.quote(self.status_file)}.part {shlex.quote(self.status_file)}; "
+            "sleep 3600"
+        )
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
+                   "-s", name, "-c", self.cwd, "sh", "-c", script)
+        self._tmux("set-option", "-g", "status", "off")
+        self._tmux("set-option", "-g", "escape-time", "0")
+        self.target = name
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run([TMUX, "-S", self.socket, *args], env=self.env, check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    # --- reading the screen ---
+    def lines(self):
+        out = self._tmux("capture-pane", "-p", "-t", self.target, check=False).stdout
+        return out.split("\n")
+
+    def text(self):
+        return "\n".join(self.lines())
+
+    def escaped(self):
+        """The pane with its colours, as capture-pane -e gives it."""
+        return self._tmux("capture-pane", "-p", "-e", "-t", self.target, check=False).stdout
+
+    def row(self, y):
+        """Row y (1-based) as text."""
+        ls = self.lines()
+        return ls[y - 1] if y - 1 < len(ls) else ""
+
+    def cursor(self):
+        out = self._tmux("display-message", "-p", "-t", self.target,
+                         "#{cursor_x} #{cursor_y}").stdout.split()
+        return int(out[0]) + 1, int(out[1]) + 1
+
+    def wait_for(self, predicate, timeout=30.0, what="condition"):
+        """Waits until predicate(self) is true (or a text appears on the screen)."""
+        if isinstance(predicate, str):
+            needle = predicate
+            predicate = lambda p: needle in p.text()
+            what = repr(needle)
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if predicate(self):
+                return
+            time.sleep(0.05)
+        raise Timeout(f"timed out waiting for {what}; screen was:\n{self.text()}")
+
+    def wait_row(self, y, pattern, timeout=30.0):
+        rx = re.compile(pattern)
+        self.wait_for(lambda p: rx.search(p.row(y)) is not None, timeout,
+                      f"row {y} to match {pattern!r}")
+
+    # --- typing ---
+    def send(self, *keys):
+        """tmux key names (Up, Down, Enter, Escape, F1, C-s) or literal text."""
+        for k in keys:
+            self._tmux("send-keys", "-t", self.target, k)
+
+    def send_text(self, text):
+        self._tmux("send-keys", "-t", self.target, "-l", text)
+
+    def send_bytes(self, data):
+        """Raw bytes straight to the program, as a terminal would send them."""
+        hexes = [f"0x{b:02x}" for b in data]
+        self._tmux("send-keys", "-t", self.target, "-H", *hexes)
+
+    # --- the end ---
+    def pid(self):
+        """The pid of the program (the child of the pane's shell)."""
+        shell = self._tmux("display-message", "-p", "-t", self.target, "#{pane_pid}").stdout.strip()
+        out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout.split()
+        for p in out:
+            try:
+                with open(f"/proc/{p}/comm") as f:
+                    if f.read().strip() != "sleep":
+                        return int(p)
+            except OSError:
+                pass
+        return None
+
+    def wait_exit(self, timeout=30.0):
+        """The program's exit status (as sh reports it: 128+n for signal n)."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(self.status_file):
+                with open(self.status_file) as f:
+                    return int(f.read().strip())
+            time.sleep(0.05)
+        raise Timeout(f"program did not exit; screen was:\n{self.text()}")
+
+    def stty_unchanged(self):
+        with open(self.before) as b, open(self.after) as a:
+            return b.read().strip() == a.read().strip()
+
+    def kill(self):
+        self._tmux("kill-server", check=False)
+
+    def close(self):
+        self.kill()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def fresh_program_dir(binary):
+    """A fresh folder holding a copy of the binary: the program directory of one run."""
+    d = tempfile.mkdtemp(prefix="vora-prog-")
+    dst = os.path.join(d, "vora")
+    shutil.copy2(binary, dst)
+    return d, dst
+
+
+SGR_RE = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def cells_with_colour(escaped_line):
+    """Splits one captured line (with -e escapes) into (char, sgr-state-string) cells."""
+    cells = []
+    state = ""
+    i = 0
+    while i < len(escaped_line):
+        m = SGR_RE.match(escaped_line, i)
+        if m:
+            params = m.group(1)
+            state = "" if params in ("", "0") else (state + ";" + params if state else params)
+            i = m.end()
+            continue
+        cells.append((escaped_line[i], state))
+        i += 1
+    return cells

@@ -1,0 +1,144 @@
+// A memory console with a screen and a keyboard object handed to the console
+// helpers, for tests of anything that draws and reads keys. Positions in the
+// helpers here are 1-based, as the program uses them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console_device.h"
+#include "console/m_Input.h"
+#include "console/m_Output.h"
+#include "console/memory_device.h"
+#include "text/console_helpers.h"
+
+// One scripted key: a character, or an extended key by scan code (with modifiers).
+struct TestKey {
+  bool Extended = false;
+  uint16_t Code = 0;  // the character, or the scan code
+  uint32_t State = 0;
+};
+
+inline TestKey Ch(uint8_t ch) {
+  return TestKey{false, ch, 0};
+}
+inline TestKey Ext(uint16_t scan, uint32_t state = 0) {
+  return TestKey{true, scan, state};
+}
+
+// Extended keys by their scan codes.
+inline const TestKey kF1 = Ext(59);
+inline const TestKey kHome = Ext(71);
+inline const TestKey kUp = Ext(72);
+inline const TestKey kPgUp = Ext(73);
+inline const TestKey kLeft = Ext(75);
+inline const TestKey kRight = Ext(77);
+inline const TestKey kEnd = Ext(79);
+inline const TestKey kDown = Ext(80);
+inline const TestKey kPgDn = Ext(81);
+inline const TestKey kDel = Ext(83);
+inline const TestKey kCtrlLeft = Ext(75, kLeftCtrlPressed);
+inline const TestKey kCtrlRight = Ext(77, kLeftCtrlPressed);
+inline const TestKey kEnter = Ch(13);
+inline const TestKey kEscape = Ch(27);
+inline const TestKey kBackspace = Ch(8);
+
+// Names parameterised cases after their Name field.
+struct CaseName {
+  template <class P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    return info.param.Name;
+  }
+};
+
+// Device: MemoryDevice or a test's own subclass of it.
+template <class Device>
+class BasicScreenTest : public ::testing::Test {
+ protected:
+  BasicScreenTest() {
+    SetConsoleDevice(&dev);
+    screen = std::make_unique<TOutput>(true);
+    keyboard = std::make_unique<TInput>();
+    SetConsoleObjects(screen.get(), keyboard.get());
+  }
+  ~BasicScreenTest() override {
+    SetConsoleObjects(nullptr, nullptr);
+    keyboard.reset();
+    screen.reset();
+    SetConsoleDevice(nullptr);
+  }
+
+  void Push(const TestKey& key) {
+    if (key.Extended) {
+      dev.PushExtended(key.Code, 0, key.State);
+    } else {
+      dev.PushChar(static_cast<uint8_t>(key.Code), key.State);
+    }
+  }
+  void Push(const std::vector<TestKey>& keys) {
+    for (const auto& k : keys) Push(k);
+  }
+  void Type(const std::string& text) { dev.PushText(text); }
+
+  // Console cell at a 1-based column and row.
+  const ScreenCell& At(int col, int row) const { return dev.Cell(col - 1, row - 1); }
+  // len console characters from a 1-based position.
+  std::string TextAt(int col, int row, int len) const {
+    return dev.RowText(row - 1).substr(static_cast<std::size_t>(col - 1),
+                                       static_cast<std::size_t>(len));
+  }
+  // Model cell at a 1-based column and row.
+  const ScreenCell& ModelAt(int col, int row) const {
+    return screen->Buffer[(row - 1) * 80 + (col - 1)];
+  }
+
+  Device dev;
+  std::unique_ptr<TOutput> screen;
+  std::unique_ptr<TInput> keyboard;
+};
+
+using ScreenTest = BasicScreenTest<MemoryDevice>;
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vora-test-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The directory with a trailing '/'.
+  std::string Dir() const { return path_.string() + "/"; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  // Writes bytes to a file in the directory and returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string p = File(name);
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
