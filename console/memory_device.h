@@ -49,9 +49,10 @@ class MemoryDevice : public ConsoleDevice {
   std::string RowString(int y) const;
   int Rows() const { return rows_; }
 
-  // Scripted input. PushChar: a key press with that character (and a US scan code
-  // where one exists). PushExtended: a key without a character (scan code, virtual
-  // key, modifier state). PushEvent: anything.
+  // Scripted input. PushChar: a key press with that character and, where a US
+  // keyboard has the key, its scan code and virtual key (Shift added for shifted
+  // characters; codes 1 to 26 other than 8, 9 and 13 come as Ctrl with the letter). PushExtended: a
+  // key without a character (scan code, virtual key, modifier state). PushEvent: anything.
   void PushEvent(const InputEvent& event);
   void PushChar(uint8_t ch, uint32_t state = 0);
   void PushExtended(uint16_t scan, uint16_t vk, uint32_t state = 0);

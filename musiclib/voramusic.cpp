@@ -28,8 +28,8 @@ constexpr Uint16 kCallbackFrames = 2048;
 
 struct PlayerState {
   bool Initialised = false;
-  bool SdlAudioUp = false;         // SDL's audio subsystem is ours to quit
-  SDL_AudioDeviceID Device = 0;    // 0 when there is no output (decode only)
+  bool SdlAudioUp = false;       // SDL's audio subsystem is ours to quit
+  SDL_AudioDeviceID Device = 0;  // 0 when there is no output (decode only)
   int Rate = 44100;
   std::unique_ptr<openmpt::module> Module;  // touched by the callback
   bool Playing = false;                     // touched by the callback
@@ -273,8 +273,8 @@ VORAMUSIC_API int VoraMusic_Render(float* out, int frames) {
   if (!State.Initialised || State.Device != 0 || out == nullptr || frames < 0) return -1;
   if (!State.Module || !State.Playing) return -1;
   try {
-    const std::size_t done = State.Module->read_interleaved_stereo(
-        State.Rate, static_cast<std::size_t>(frames), out);
+    const std::size_t done =
+        State.Module->read_interleaved_stereo(State.Rate, static_cast<std::size_t>(frames), out);
     if (done < static_cast<std::size_t>(frames)) State.Playing = false;
     return static_cast<int>(done);
   } catch (...) {

@@ -18,10 +18,10 @@ extern "C" {
 
 // Flags of BASSMOD_MusicLoad (the program passes 774 = all four together).
 enum {
-  VORAMUSIC_RAMP_SENSITIVE = 2,    // volume ramping, to avoid clicks
-  VORAMUSIC_LOOP = 4,              // loop forever instead of stopping at the end
-  VORAMUSIC_STOP_ON_JUMP = 256,    // silence every note when the position is moved
-  VORAMUSIC_SURROUND = 512         // widen the stereo image
+  VORAMUSIC_RAMP_SENSITIVE = 2,  // volume ramping, to avoid clicks
+  VORAMUSIC_LOOP = 4,            // loop forever instead of stopping at the end
+  VORAMUSIC_STOP_ON_JUMP = 256,  // silence every note when the position is moved
+  VORAMUSIC_SURROUND = 512       // widen the stereo image
 };
 
 // Opens the output. device: -1 the default output, -2 no output at all (decoding

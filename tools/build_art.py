@@ -15,7 +15,10 @@ Usage:
                                 and check the areas the program writes into
   tools/build_art.py --preview DIR
                                 also render what the program would show,
-                                as DIR/<name>.png (needs ansilove)
+                                as DIR/<name>.png, and with sample menu
+                                rows, fields and text written in as the
+                                program would, DIR/<name>.filled.png
+                                (needs ansilove)
 
 Standard library only; the same sources always give the same bytes.
 """
@@ -29,7 +32,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 from art import encode as enc          # noqa: E402
-from art import checks, sim            # noqa: E402
+from art import checks, sim, overlay   # noqa: E402
 
 ART = os.path.join(ROOT, "art")
 OUT = os.path.join(ROOT, "content")
@@ -129,12 +132,15 @@ def main(argv):
             problems += checks.check(name, data)
         if preview:
             os.makedirs(preview, exist_ok=True)
-            scr = sim.play(data)
-            tmp = os.path.join(preview, name + ".played.ans")
-            with open(tmp, "wb") as f:
-                f.write(sim.to_ans(scr))
-            subprocess.run(["ansilove", "-q", "-o", os.path.join(preview, name + ".png"), tmp],
-                           check=False)
+            for suffix, fill in (("", False), (".filled", True)):
+                scr = sim.play(data)
+                if fill:
+                    overlay.apply(name, scr)
+                tmp = os.path.join(preview, name + suffix + ".played.ans")
+                with open(tmp, "wb") as f:
+                    f.write(sim.to_ans(scr))
+                subprocess.run(["ansilove", "-q", "-o",
+                                os.path.join(preview, name + suffix + ".png"), tmp], check=False)
     for p in problems:
         print("PROBLEM " + p)
     if check:

@@ -10,7 +10,9 @@
 
 namespace {
 
-std::unique_ptr<TMsgBaseAnsi> NewDoc() { return std::make_unique<TMsgBaseAnsi>(); }
+std::unique_ptr<TMsgBaseAnsi> NewDoc() {
+  return std::make_unique<TMsgBaseAnsi>();
+}
 
 bool Feed(TMsgBaseAnsi& doc, const std::string& bytes) {
   return doc.ProcessBlock(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -142,9 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"position_home", "abc\n\x1b[H", 1, 1, 7},
         SequenceCase{"position_zero", "abc\n\x1b[0;0H", 1, 1, 7},
         SequenceCase{"position_mod_256", "\x1b[300;90H", 44, 80, 7},
-        SequenceCase{"save_restore_300_lines", k299Lf + "abcd\x1b[s" + std::string(100, '\n') +
-                                                  "x\x1b[u",
-                     300, 5, 7},
+        SequenceCase{"save_restore_300_lines",
+                     k299Lf + "abcd\x1b[s" + std::string(100, '\n') + "x\x1b[u", 300, 5, 7},
         SequenceCase{"restore_before_save", "\n\nabc\x1b[u", 1, 1, 7},
         SequenceCase{"tab", "\tx", 1, 10, 7},
         SequenceCase{"tab_stops_at_80", std::string(74, 'x') + "\t", 1, 80, 7},
@@ -209,8 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
         CellsCase{"esc_drops_next_byte", "\x1b(Bx", "Bx", {7, 7}},
         CellsCase{"esc_inside_sequence_ends_it", "\x1b[1\x1b[31mx", "[31mx", {7, 7, 7, 7, 7}},
         CellsCase{"form_feed_and_clear_ignored", "ab\x0c\x1b[2Jcd", "abcd", {7, 7, 7, 7}},
-        CellsCase{"ctrl_z_stops", "ab\x1a"
-                                  "cd",
+        CellsCase{"ctrl_z_stops",
+                  "ab\x1a"
+                  "cd",
                   "ab",
                   {7, 7}}),
     CaseName());
@@ -372,8 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         BadInputCase{"nul_bytes", [] { return std::string(200000, '\0'); }},
         BadInputCase{"ten_megabytes_no_line_end", [] { return std::string(10 << 20, 'x'); }},
-        BadInputCase{"unterminated_sequence",
-                     [] { return "ab\x1b[" + std::string(1 << 20, '7'); }},
+        BadInputCase{"unterminated_sequence", [] { return "ab\x1b[" + std::string(1 << 20, '7'); }},
         BadInputCase{"unterminated_parameters",
                      [] {
                        std::string s = "\x1b[";

@@ -8,7 +8,7 @@ foreground colour and the bottom pixel in the background colour.
 from article_kit import Doc
 
 # one letter per colour, PC order
-PAL = {".": 0, "b": 1, "g": 2, "c": 3, "r": 4, "m": 5, "n": 6, "w": 7,
+PAL = {".": 0, " ": 0, "b": 1, "g": 2, "c": 3, "r": 4, "m": 5, "n": 6, "w": 7,
        "d": 8, "B": 9, "G": 10, "C": 11, "R": 12, "M": 13, "Y": 14, "W": 15}
 
 UPPER, LOWER, FULL = "\u2580", "\u2584", "\u2588"
@@ -153,14 +153,12 @@ d.p("Shading with a limited palette means building ramps: short rows of "
     "for free, because the dark and bright form of each colour sit next "
     "to each other, and the shade characters mix a foreground into a "
     "background at a quarter, a half and three quarters:")
-d.raw("    |04\u2591\u2592\u2593\u2588|20|12\u2591\u2592\u2593|16"
-      "\u2588|20|14\u2591\u2592\u2593|16\u2588   |08fire: black, red, "
-      "light red, yellow")
-d.raw("    |01\u2591\u2592\u2593\u2588|17|09\u2591\u2592\u2593|16"
-      "\u2588|17|11\u2591\u2592\u2593|16\u2588   |08ice: black, blue, "
-      "light blue, cyan")
-d.raw("    |08\u2591\u2592\u2593\u2588|07\u2591\u2592\u2593\u2588|23|15"
-      "\u2591\u2592\u2593|16\u2588   |08chrome: greys into white")
+d.raw("    |04\u2591\u2592\u2593\u2588|20|12\u2591\u2592\u2593\u2588|14"
+      "\u2593|16\u2588   |08fire: black, red, light red, yellow")
+d.raw("    |01\u2591\u2592\u2593\u2588|17|09\u2591\u2592\u2593\u2588|11"
+      "\u2593|16\u2588   |08ice: black, blue, light blue, cyan")
+d.raw("    |08\u2591\u2592\u2593|07\u2588|23|15\u2591\u2592\u2593|16"
+      "\u2588     |08chrome: dark grey, grey, white")
 d.blank()
 d.p("Keep ramps within a hue, or let them drift slightly (dark blue "
     "towards cyan, red towards yellow) the way real light does. A rainbow "
@@ -221,13 +219,13 @@ d.bullets([
     "|15Black is a colour.|07 Empty space frames the work. A screen "
     "filled to every corner has nowhere to rest the eye.",
     "|15Plain ASCII is its own art.|07 Letters built from slashes, "
-    "brackets and dots, and shading with a ramp of characters such as",
-])
-d.raw("      |07 .:-=+*#%@")
+    "brackets and dots, and shading with a ramp of characters, work in any "
+    "terminal with any font. A ramp from dark to light:",
+], after=0)
+d.raw("      |08 .:|07-=+*|15#%@")
 d.blank()
-d.p("work in any terminal with any font. This magazine keeps a plain "
-    "ASCII form of every screen for exactly that reason: press A in a "
-    "menu and see how umbra did it.")
+d.p("This magazine keeps a plain ASCII form of every screen for exactly "
+    "that reason: press A in a menu and see how umbra did it.")
 
 d.h("tools")
 d.pairs([

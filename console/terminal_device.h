@@ -1,0 +1,173 @@
+// The terminal device: the console the drivers talk to, shown on a POSIX
+// terminal. It keeps its own grid of what the console shows, sends only what
+// changed whenever the program waits, and turns the terminal's key bytes into
+// console key events through the key decoder.
+//
+// One device at a time may take over the terminal (raw mode, signal handlers,
+// restore on every way out); devices made for tests write to a sink instead.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console_device.h"
+#include "console/key_decoder.h"
+
+class TerminalDevice : public ConsoleDevice {
+ public:
+  static constexpr int kCols = 80;
+  static constexpr int kMaxRows = 50;
+
+  struct Config {
+    int InFd = -1;   // read, polled, and the one whose termios is changed
+    int OutFd = -1;  // written, and asked for the window size
+    // Cells go out as UTF-8 through the cp437 glyph table; otherwise as cp437 bytes.
+    bool Utf8 = true;
+    // Colours as 24-bit VGA values; otherwise the 16 ANSI colours.
+    bool TrueColor = false;
+    // The Linux console: no bright backgrounds (SGR 5 gives them), shift state by ioctl.
+    bool LinuxConsole = false;
+    // Raw mode, start-up modes, signal handlers and restoring at every exit.
+    bool TakeOver = true;
+    // The terminal's size when OutFd cannot be asked (not a terminal).
+    int Cols = 80;
+    int Rows = 25;
+    // Where output goes instead of OutFd when set (tests and benchmarks).
+    std::function<void(std::string_view)> Sink;
+  };
+
+  // True when standard input and standard output are both terminals.
+  static bool IsTerminal();
+  static bool IsTerminal(int fd);
+
+  // The settings for a terminal: encoding from the locale's codeset
+  // (LC_CTYPE from the environment), colours from COLORTERM, the Linux console
+  // by TIOCLINUX. TakeOver is set.
+  static Config Detect(int inFd, int outFd);
+
+  // Takes over the process's terminal: standard input and output when both are
+  // terminals, else the controlling terminal (/dev/tty). Null when there is none.
+  static std::unique_ptr<TerminalDevice> Open();
+
+  // Precondition for TakeOver: no other device has taken over the terminal.
+  explicit TerminalDevice(Config config);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // --- restoring ---
+  // Puts the terminal back as it was found: attributes reset, cursor visible,
+  // saved termios, late input drained. Async-signal-safe (prepared bytes
+  // written with write(), then tcsetattr); does nothing when nothing is taken
+  // over or it already ran.
+  static void RestoreTerminal() noexcept;
+  // Sends pending output first, then RestoreTerminal. For a fatal error path.
+  void Restore();
+  // hook runs in the signal handler of every termination and crash signal,
+  // after the terminal is restored and before the signal is re-raised. It must
+  // be async-signal-safe (unlink of prepared paths, write). Null removes it.
+  static void SetSignalCleanup(void (*hook)());
+  // handler runs when the terminal goes away (end of file, hang-up, read error)
+  // and must end the program. Without one, or if it returns, the device
+  // restores the terminal, runs the signal cleanup hook and ends with status 1.
+  static void SetHangupHandler(void (*handler)());
+
+  // --- ConsoleDevice ---
+  int BufferHeight() override;
+  void SetBufferSize(int cols, int rows) override;
+  void SetWindow(const ConsoleRect& window) override;
+  void SetCursorInfo(int size, bool visible) override;
+  void SetCursorPosition(int x, int y) override;
+  void WriteCells(const ScreenCell* cells, int width, int height,
+                  const ConsoleRect& target) override;
+  void FillAttribute(uint8_t attr, int count, int x, int y) override;
+  void FillCharacter(uint8_t ch, int count, int x, int y) override;
+  void ScrollRect(const ConsoleRect& scroll, const ConsoleRect& clip, int destX, int destY,
+                  ScreenCell fill) override;
+  uint8_t ReadAttribute(int x, int y) override;
+  void SetInputMode(uint32_t mode) override;
+  bool WaitInput(uint32_t timeoutMs) override;
+  bool ReadInputEvent(InputEvent& event) override;
+  uint32_t PendingEvents() override;
+  void Sync() override;
+  void Sleep(uint32_t ms) override;
+  uint64_t TickCount() override;
+
+  // --- inspection and control, for tests and benchmarks ---
+  // A cell of the console grid (0-based, inside 80 x BufferHeight).
+  const ScreenCell& Cell(int x, int y) const;
+  // Bytes sent to the terminal since the device was made.
+  uint64_t BytesWritten() const { return bytesWritten_; }
+  int TerminalCols() const { return termCols_; }
+  int TerminalRows() const { return termRows_; }
+  // Whether the too-small notice is on the terminal's first row.
+  bool NoticeShown() const { return noticeActive_; }
+  // Reads the window size again and repaints everything, as on SIGWINCH.
+  void HandleResize();
+
+ private:
+  struct Span {
+    int Lo = kCols;  // first dirty column, kCols when clean
+    int Hi = -1;     // last dirty column
+  };
+
+  void TakeOverTerminal();
+  void ReleaseTerminal();
+  void ReadWindowSize();
+  void UpdateNotice();
+  void InvalidateAll();
+  void MarkDirty(int y, int x0, int x1);
+  void NoteChanged(int cells);
+  ScreenCell FrameCell(int x, int y) const;
+  void ComposeRow(int y);
+  void MoveTo(int x, int y);
+  void AppendSgr(uint8_t attr);
+  void AppendGlyph(uint8_t ch);
+  void FlushOut();
+  void ProcessSignals();
+  void ReadInput();
+  uint32_t HeldState() const;
+  [[noreturn]] void HangUp();
+
+  Config config_;
+  bool ownsFd_ = false;
+  bool tookOver_ = false;
+  int rows_ = 25;
+  int termCols_ = 80;
+  int termRows_ = 25;
+
+  std::array<ScreenCell, kCols * kMaxRows> grid_{};
+  std::array<ScreenCell, kCols * kMaxRows> sent_{};  // as last sent; Char 0xFFFF unknown
+  std::array<ScreenCell, kCols * kMaxRows> scratch_{};
+  std::array<Span, kMaxRows> dirty_{};
+  int changedSinceSync_ = 0;
+
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+  bool cursorVisible_ = true;
+
+  // The terminal's state as output leaves it.
+  int termX_ = -1;  // -1: not known
+  int termY_ = -1;
+  bool attrKnown_ = false;
+  uint8_t termFg_ = 0;
+  uint8_t termBg_ = 0;
+  bool termCursorVisible_ = true;
+  bool clearPending_ = true;
+
+  bool noticeActive_ = false;
+  bool noticeDismissed_ = false;
+  std::string noticeText_;
+
+  std::string out_;
+  uint64_t bytesWritten_ = 0;
+  bool outputBroken_ = false;
+
+  KeyDecoder decoder_;
+  uint32_t inputMode_ = 0;
+  bool hungUp_ = false;
+};

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/ui/screen_test_fixture.h"
+#include "text/program_env.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+struct StripCase {
+  const char* Name;
+  std::string Source;
+  std::string Saved;
+};
+
+class SaveAsTextTest : public ::testing::TestWithParam<StripCase> {
+ protected:
+  TempDir dir;
+};
+
+TEST_P(SaveAsTextTest, SavedAsPlainText) {
+  const std::string source = dir.Write("in.txt", GetParam().Source);
+  const std::string target = dir.File("out.txt");
+  ASSERT_TRUE(SaveAsText(source, target));
+  EXPECT_EQ(ReadAll(target), GetParam().Saved);
+  // Created as 0644 (less the umask): never executable, never writable by others.
+  using std::filesystem::perms;
+  const perms p = std::filesystem::status(target).permissions();
+  EXPECT_EQ(p & (perms::owner_exec | perms::group_all | perms::others_all) &
+                ~(perms::group_read | perms::others_read),
+            perms::none);
+  EXPECT_NE(p & perms::owner_write, perms::none);
+}
+
+const std::string k300 = std::string(100, 'a') + std::string(100, 'b') + std::string(100, 'c');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SaveAsTextTest,
+    ::testing::Values(StripCase{"pipe_codes", "|07hello|08 world\r\n", "hello world\r\n"},
+                      StripCase{"colour_sequences", "\x1b[1;31mred\x1b[0mtext\r\n", "redtext\r\n"},
+                      // Everything from an ESC through the next "m" goes, text included.
+                      StripCase{"other_sequence_swallows_text", "x \x1b[5Cy \x1b[0m z\r\n",
+                                "x  z\r\n"},
+                      StripCase{"esc_without_m_drops_the_rest", "keep\x1b[2Jgone\r\nnext\r\n",
+                                "keep\r\nnext\r\n"},
+                      StripCase{"non_codes_stay", "|24 |ab | x\r\n", "|24 |ab | x\r\n"},
+                      StripCase{"cut_at_255", k300 + "\r\n", k300.substr(0, 255) + "\r\n"},
+                      // The cut comes first: a code cut in half is no code any more.
+                      StripCase{"cut_before_stripping", std::string(254, 'a') + "|07x\r\n",
+                                std::string(254, 'a') + "|\r\n"},
+                      StripCase{"line_ends", "a\rb\nc\r\nd", "a\r\nb\r\nc\r\nd\r\n"},
+                      StripCase{"empty_lines", "a\n\n\r\n\rb\n", "a\r\n\r\n\r\n\r\nb\r\n"},
+                      StripCase{"empty_file", "", ""},
+                      StripCase{"ctrl_z_ends_the_text",
+                                "ab\x1a"
+                                "cd\r\nef\r\n",
+                                "ab\r\n"},
+                      StripCase{"ctrl_z_after_line_end", "ab\r\n\x1aSAUCE00", "ab\r\n"},
+                      StripCase{"block_characters_stay", "\xDB\xB2\xB1\xB0 \x82t\xE9\r\n",
+                                "\xDB\xB2\xB1\xB0 \x82t\xE9\r\n"},
+                      // A CR at the end of one 64 KiB block and its LF at the start of the next.
+                      StripCase{"crlf_across_blocks", std::string(65535, 'q') + "\r\nz",
+                                std::string(255, 'q') + "\r\nz\r\n"}),
+    CaseName());
+
+TEST(StripAnsiColorsTest, Cases) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"\x1b[31mred", "red"},
+      {"a\x1b"
+       "bm c",
+       "a c"},
+      {"m\x1b[0mm", "mm"},
+      {"\x1b[1m\x1b[2m", ""},
+      {"tail\x1b[", "tail"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(StripAnsiColors(in), out) << in;
+}
+
+class SaveTargetTest : public ::testing::Test {
+ protected:
+  SaveTargetTest() { source = dir.Write("in.txt", "one\r\ntwo\r\n"); }
+  TempDir dir;
+  std::string source;
+};
+
+TEST_F(SaveTargetTest, ExistingTargetIsNeverTouched) {
+  const std::string target = dir.Write("out.txt", "precious");
+  EXPECT_FALSE(SaveAsText(source, target));
+  EXPECT_EQ(ReadAll(target), "precious");
+}
+
+TEST_F(SaveTargetTest, LinkIsNotFollowed) {
+  const std::string victim = dir.File("victim.txt");
+  const std::string link = dir.File("link.txt");
+  // A link to a file that does not exist yet: following it would create the file.
+  std::filesystem::create_symlink(victim, link);
+  EXPECT_FALSE(SaveAsText(source, link));
+  EXPECT_FALSE(std::filesystem::exists(victim));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(SaveTargetTest, DirectoryTargetIsRefused) {
+  std::filesystem::create_directory(dir.File("sub"));
+  EXPECT_FALSE(SaveAsText(source, dir.File("sub")));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("sub")));
+}
+
+TEST_F(SaveTargetTest, MissingSourceWritesNothing) {
+  EXPECT_FALSE(SaveAsText(dir.File("gone.txt"), dir.File("out.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+}
+
+TEST_F(SaveTargetTest, TargetThatCannotBeCreated) {
+  // A path under a regular file cannot be created, whoever runs the test.
+  EXPECT_FALSE(SaveAsText(source, source + "/out.txt"));
+  EXPECT_FALSE(SaveAsText(source, dir.File("no/such/dir/out.txt")));
+}
+
+TEST_F(SaveTargetTest, ReadOnlyDirectory) {
+  if (geteuid() == 0) GTEST_SKIP() << "root can write into a read-only directory";
+  const std::string ro = dir.File("ro");
+  std::filesystem::create_directory(ro);
+  ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+  EXPECT_FALSE(SaveAsText(source, ro + "/out.txt"));
+  chmod(ro.c_str(), 0755);
+  EXPECT_FALSE(std::filesystem::exists(ro + "/out.txt"));
+}
+
+TEST_F(SaveTargetTest, WriteFailureLeavesNoPartialFile) {
+  // A file size limit makes the write fail part of the way, as a full disk would.
+  std::string big;
+  for (int i = 0; i < 4000; ++i)
+    big += "a line of text to be saved, number " + std::to_string(i) + "\r\n";
+  const std::string bigSource = dir.Write("big.txt", big);
+  const std::string target = dir.File("out.txt");
+
+  struct sigaction ignore {};
+  struct sigaction old {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = SaveAsText(bigSource, target);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+struct NameCase {
+  const char* Name;
+  std::string Typed;
+  bool Safe;
+};
+
+class SaveNameTest : public ::testing::TestWithParam<NameCase> {
+ protected:
+  SaveNameTest() {
+    saved_ = ProgramDir;
+    ProgramDir = dir.Dir() + "prog/";
+    std::filesystem::create_directory(ProgramDir);
+    source = dir.Write("in.txt", "text\r\n");
+  }
+  ~SaveNameTest() override { ProgramDir = saved_; }
+
+  TempDir dir;
+  std::string source;
+
+ private:
+  std::string saved_;
+};
+
+TEST_P(SaveNameTest, OnlyPlainNamesInsideTheProgramDirectory) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(IsSafeSaveName(c.Typed), c.Safe);
+  EXPECT_EQ(SaveArticle(source, c.Typed), c.Safe);
+  std::vector<std::string> written;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Dir())) {
+    if (e.is_regular_file()) written.push_back(e.path().string());
+  }
+  if (c.Safe) {
+    EXPECT_EQ(written.size(), 2u);
+    EXPECT_EQ(ReadAll(ProgramDir + c.Typed), "text\r\n");
+  } else {
+    EXPECT_EQ(written, std::vector<std::string>{source});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveNameTest,
+    ::testing::Values(NameCase{"plain", "notes.txt", true},
+                      NameCase{"with_blank", "my notes", true}, NameCase{"dotfile", ".notes", true},
+                      NameCase{"cp437", "caf\x82", true}, NameCase{"empty", "", false},
+                      NameCase{"dot", ".", false}, NameCase{"dot_dot", "..", false},
+                      NameCase{"parent", "../in2.txt", false},
+                      NameCase{"absolute", "/tmp/x.txt", false},
+                      NameCase{"subdir", "sub/x.txt", false}, NameCase{"tab", "a\tb", false},
+                      NameCase{"escape", "a\x1b[m", false}, NameCase{"delete", "a\x7f", false},
+                      NameCase{"newline", "a\nb", false}),
+    CaseName());
+
+TEST(FileExistsTest, FilesOnly) {
+  TempDir dir;
+  EXPECT_TRUE(FileExists(dir.Write("f.txt", "x")));
+  EXPECT_FALSE(FileExists(dir.Dir()));
+  EXPECT_FALSE(FileExists(dir.File("missing")));
+  EXPECT_FALSE(FileExists(""));
+}
+
+}  // namespace
