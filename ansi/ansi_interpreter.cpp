@@ -46,10 +46,6 @@ uint8_t ToPosition(int64_t v) {
   return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
 }
 
-void WriteByte(char ch) {
-  WriteText(std::string(1, ch));
-}
-
 // The byte-level state machine; lineFeedRule is ProcessChar's LF handling.
 void Step(AnsiState& state, char ch, bool lineFeedRule) {
   switch (state.Escape) {
@@ -62,8 +58,8 @@ void Step(AnsiState& state, char ch, bool lineFeedRule) {
           GotoX(ToPosition(WhereX() + 8));
           break;
         case 10:
-          if (lineFeedRule && state.LastChar != 13) WriteByte(13);
-          WriteByte(10);
+          if (lineFeedRule && state.LastChar != 13) WriteChar(13);
+          WriteChar(10);
           break;
         case 12:
           ClearScreen();
@@ -72,7 +68,7 @@ void Step(AnsiState& state, char ch, bool lineFeedRule) {
           state.Escape = 1;
           break;
         default:
-          WriteByte(ch);
+          WriteChar(ch);
           break;
       }
       break;

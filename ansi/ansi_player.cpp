@@ -137,34 +137,27 @@ void Play(AnsiPlay& play, AnsiState& state, TInput& keys) {
 
 }  // namespace
 
-char ReadChar(AnsiPlay& play) {
-  if (play.BackCount > 0) {
-    const AnsiPlay::Pushed& b = play.Back[--play.BackCount];
-    play.LastPos = b.Pos;
-    return b.Ch;
+char ReadBlock(AnsiPlay& play) {
+  ssize_t got = 0;
+  if (!play.AtEnd && play.File >= 0) {
+    do {
+      got = read(play.File, play.BlockBuf, sizeof play.BlockBuf);
+    } while (got < 0 && errno == EINTR);
   }
-  if (play.BlockPos >= play.BlockLen) {
-    ssize_t got = 0;
-    if (!play.AtEnd && play.File >= 0) {
-      do {
-        got = read(play.File, play.BlockBuf, sizeof play.BlockBuf);
-      } while (got < 0 && errno == EINTR);
-    }
-    play.BlockPos = 0;
-    if (got <= 0) {
-      // The end of the file (or a file that cannot be read on) reads as Ctrl-Z,
-      // every time it is asked for, at position 1 of an empty block.
-      play.AtEnd = true;
-      play.Done = true;
-      play.BlockLen = 0;
-      play.LastPos = 1;
-      return kCtrlZ;
-    }
-    play.BlockLen = static_cast<int32_t>(got);
+  play.BlockPos = 0;
+  if (got <= 0) {
+    // The end of the file (or a file that cannot be read on) reads as Ctrl-Z,
+    // every time it is asked for, at position 1 of an empty block.
+    play.AtEnd = true;
+    play.Done = true;
+    play.BlockLen = 0;
+    play.LastPos = 1;
+    return kCtrlZ;
   }
-  ++play.BlockPos;
-  play.LastPos = play.BlockPos;
-  return play.BlockBuf[play.BlockPos - 1];
+  play.BlockLen = static_cast<int32_t>(got);
+  play.BlockPos = 1;
+  play.LastPos = 1;
+  return play.BlockBuf[0];
 }
 
 void UnreadChar(AnsiPlay& play, char ch, uint16_t pos) {

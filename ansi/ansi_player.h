@@ -42,8 +42,22 @@ struct AnsiPlay {
 // shows "File <name> not found." and nothing else.
 void PlayAnsiFile(const std::string& FileName, int32_t Pace);
 
+// Reads the next block (or meets the end of the file) and takes its first byte.
+char ReadBlock(AnsiPlay& play);
+
 // The next byte of the file; the end of the file reads as Ctrl-Z and sets Done.
-char ReadChar(AnsiPlay& play);
+// Inline: it runs once for every byte of every screen.
+inline char ReadChar(AnsiPlay& play) {
+  if (play.BackCount > 0) {
+    const AnsiPlay::Pushed& b = play.Back[--play.BackCount];
+    play.LastPos = b.Pos;
+    return b.Ch;
+  }
+  if (play.BlockPos >= play.BlockLen) return ReadBlock(play);
+  ++play.BlockPos;
+  play.LastPos = play.BlockPos;
+  return play.BlockBuf[play.BlockPos - 1];
+}
 // Gives a byte back: the next ReadChar returns it (at most two are held).
 void UnreadChar(AnsiPlay& play, char ch, uint16_t pos);
 

@@ -115,7 +115,7 @@ void ShutDown() {
 }
 
 int RunMagazine(int argc, char** argv) {
-  if (!TerminalDevice::IsTerminal()) return RunWithoutTerminal(argc, argv);
+  if (!TerminalDevice::IsTerminal(STDOUT_FILENO)) return RunWithoutTerminal(argc, argv);
   terminal = TerminalDevice::Open();
   if (!terminal) {
     std::fputs("vora: cannot open the terminal\n", stderr);

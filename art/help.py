@@ -12,81 +12,85 @@ CAP_FG, CAP_BG, SEP = 15, 1, 8
 
 
 def caps(c, x, y, keys):
-    """Key caps side by side; returns the column after the last."""
+    """Key caps side by side ("~/", "~or": plain text in between);
+    returns the column after the last."""
     for k in keys:
-        if k in ("/", "or"):
-            c.text(x, y, k, SEP)
-            x += len(k) + 1
+        if k.startswith("~"):           # plain text between caps
+            c.text(x, y, k[1:], SEP)
+            x += len(k)
             continue
         c.text(x, y, " " + k + " ", CAP_FG, CAP_BG)
         x += len(k) + 3
     return x
 
 
-def entry(c, x, y, keys, what, desc_x):
-    caps(c, x, y, keys)
-    c.text(desc_x, y, what, 7)
+def entry(c, x, y, keys, what, desc_x, fg=7):
+    end = caps(c, x, y, keys)
+    c.text(max(desc_x, end), y, what, fg)
 
 
 def header(c, x1, x2, y, title):
-    c.text(x1, y, "▐", 11)
+    c.text(x1, y, "▐", 3)
     c.text(x1 + 1, y, " " + title + " ", 0, 3)
-    hrule(c, x1 + len(title) + 3, x2, y, "─", [9, 1, 1, 8], symmetric=False)
+    c.text(x1 + len(title) + 3, y, "▌", 3)
+    hrule(c, x1 + len(title) + 5, x2, y, "─", [9, 1, 1, 8], symmetric=False)
 
 
 def build():
     c = Canvas()
-    word(c, "help", "mid", 3, 1, ICE6)
+    word(c, "help", "mid", 3, 2, ICE6, spacing=2, cap=[1, 1, 2, 1, 1])
     c.text(3, 8, "vora", 11)
-    c.text(8, 8, "· every key", 8)
+    c.text(8, 8, "· all the keys", 8)
 
     # hot keys, top right
-    header(c, 35, 79, 1, "in every menu")
-    entry(c, 36, 2, ["T", "or", "M"], "tracks menu", 46)
-    entry(c, 36, 3, ["P"], "music off / on", 46)
-    entry(c, 36, 4, ["H"], "this help", 46)
-    entry(c, 36, 5, ["A"], "block / plain-ascii screens", 46)
-    entry(c, 36, 6, ["X"], "exit", 46)
+    header(c, 38, 80, 1, "in every menu")
+    entry(c, 39, 2, ["T", "~or", "M"], "tracks menu", 49)
+    entry(c, 39, 3, ["P"], "music off/on", 49)
+    entry(c, 39, 4, ["H"], "this help", 49)
+    entry(c, 39, 5, ["A"], "block-graphics / plain-ascii screens", 43)
     entry(c, 62, 2, ["+"], "faster drawing", 66)
     entry(c, 62, 3, ["-"], "slower drawing", 66)
+    entry(c, 62, 4, ["X"], "exit", 66)
 
     # menus, left
     header(c, 2, 39, 10, "menus")
-    L = 24
-    entry(c, 3, 11, ["Up", "Down", "Home", "End"], "move", L + 4)
-    entry(c, 3, 12, ["PgUp", "PgDn"], "page", L + 4)
-    entry(c, 3, 13, ["Enter", "or", "Left", "Right"], "open", L + 4)
-    c.text(3, 14, "type letters", 15)
-    c.text(L + 4, 14, "search", 7)
-    entry(c, 3, 15, ["Ctrl+A"], "next match", L + 4)
-    entry(c, 3, 16, ["Backspace"], "one letter back", L + 4)
-    entry(c, 3, 17, ["Ctrl+Y"], "clear the search", L + 4)
-    entry(c, 3, 18, ["ESC"], "back, redraws the", L + 4)
-    c.text(L + 4, 19, "main menu", 7)
+    D = 24
+    entry(c, 3, 11, ["Up", "~/", "Down"], "move", D)
+    entry(c, 3, 12, ["Home", "~/", "End"], "first / last", D)
+    entry(c, 3, 13, ["PgUp", "~/", "PgDn"], "a page", D)
+    entry(c, 3, 14, ["Enter"], "open", D)
+    entry(c, 3, 15, ["Left", "~/", "Right"], "open", D)
+    c.text(4, 16, "type letters", 15)
+    c.text(D, 16, "search", 7)
+    entry(c, 3, 17, ["Ctrl+A"], "next match", D)
+    entry(c, 3, 18, ["Backspace"], "a letter back", D)
+    entry(c, 3, 19, ["Ctrl+Y"], "clear search", D)
+    entry(c, 3, 20, ["ESC"], "back: redraws", D)
+    c.text(D, 21, "the main menu", 7)
 
     # viewer, right
     header(c, 42, 79, 10, "in the viewer")
-    R = 66
-    entry(c, 43, 11, ["Up", "/", "Down"], "a line", R)
-    entry(c, 43, 12, ["PgUp", "PgDn", "or", "Left", "Right"], "a page", R + 5)
-    entry(c, 43, 13, ["Home", "/", "End"], "first / last", R)
-    entry(c, 43, 14, ["Enter", "N", "P"], "next page", R)
-    c.text(45, 15, "Enter or N at the end leaves", 8)
-    entry(c, 43, 16, ["F1"], "help", R)
-    entry(c, 43, 17, ["Ctrl+S"], "save as plain text", 54)
-    entry(c, 43, 18, ["ESC"], "back", R)
+    V = 64
+    entry(c, 43, 11, ["Up", "~/", "Down"], "a line", V)
+    entry(c, 43, 12, ["PgUp", "~/", "PgDn"], "a page", V)
+    entry(c, 43, 13, ["Left", "~/", "Right"], "a page", V)
+    entry(c, 43, 14, ["Home", "~/", "End"], "start / end", V)
+    entry(c, 43, 15, ["Enter", "N", "P"], "next page", V)
+    c.text(44, 16, "Enter or N on the last page leaves", 8)
+    entry(c, 43, 17, ["F1"], "help", V)
+    entry(c, 43, 18, ["Ctrl+S"], "save as plain text", V - 3)
+    entry(c, 43, 19, ["ESC"], "back", V)
 
     # while a screen draws
-    header(c, 2, 79, 21, "while a screen draws")
-    x = 3
-    for keys, what in ((["ESC"], "stop"), (["*"], "normal pace"), (["+"], "faster"),
-                       (["-"], "slower"), (["/"], "pace from the command line")):
-        x = caps(c, x, 22, keys)
-        c.text(x, 22, what, 7)
-        x += len(what) + 3
+    header(c, 42, 79, 21, "while a screen draws")
+    entry(c, 43, 22, ["ESC"], "stop", 49)
+    entry(c, 56, 22, ["*"], "normal pace", 60)
+    entry(c, 43, 23, ["+"], "faster", 47)
+    entry(c, 56, 23, ["-"], "slower", 60)
+    entry(c, 43, 24, ["/"], "pace from the command line", 47)
 
-    hrule(c, 2, 30, 24, "─", [8, 1, 9], symmetric=False)
-    c.ctext(24, " press any key ", 15)
-    hrule(c, 50, 79, 24, "─", [9, 1, 8], symmetric=False)
-    c.text(75, 25, "u!", 8)
+    c.text(4, 24, "press any key", 15)
+    hrule(c, 18, 39, 24, "─", [9, 1, 8], symmetric=False)
+    c.text(2, 24, "»", 11)
+    c.text(76, 25, "u!", 8)
     return c

@@ -34,5 +34,5 @@ enum class Utf8Status : uint8_t {
 // above U+10FFFF are invalid. Precondition: n > 0.
 Utf8Status DecodeUtf8(const uint8_t* p, std::size_t n, char32_t& cp, std::size_t& length);
 
-// Appends the UTF-8 form of cp to out (at most 4 bytes); returns the count.
+// Writes the UTF-8 form of cp to out (room for 4 bytes); returns the count.
 std::size_t EncodeUtf8(char32_t cp, char* out);

@@ -21,9 +21,33 @@ constexpr std::size_t kMaxStringLength = 4096;
 // Keys that have no character of their own, with their virtual key code and
 // set-1 scan code. CursorBlock keys carry the enhanced bit in their CSI forms.
 enum class Named : uint8_t {
-  Up, Down, Right, Left, Home, End, Ins, Del, PgUp, PgDn, Center,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Esc, Enter, Tab, Backspace,
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  Ins,
+  Del,
+  PgUp,
+  PgDn,
+  Center,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Esc,
+  Enter,
+  Tab,
+  Backspace,
 };
 
 struct NamedInfo {
@@ -192,12 +216,11 @@ struct KeypadKey {
   bool Enhanced;
 };
 constexpr KeypadKey kKeypad[] = {
-    {0x60, 82, '0', false}, {0x61, 79, '1', false}, {0x62, 80, '2', false},
-    {0x63, 81, '3', false}, {0x64, 75, '4', false}, {0x65, 76, '5', false},
-    {0x66, 77, '6', false}, {0x67, 71, '7', false}, {0x68, 72, '8', false},
-    {0x69, 73, '9', false}, {0x6E, 83, '.', false}, {0x6F, 53, '/', true},
-    {0x6A, 55, '*', false}, {0x6D, 74, '-', false}, {0x6B, 78, '+', false},
-    {0x6C, 83, ',', false}, {0xBB, 13, '=', false},
+    {0x60, 82, '0', false}, {0x61, 79, '1', false}, {0x62, 80, '2', false}, {0x63, 81, '3', false},
+    {0x64, 75, '4', false}, {0x65, 76, '5', false}, {0x66, 77, '6', false}, {0x67, 71, '7', false},
+    {0x68, 72, '8', false}, {0x69, 73, '9', false}, {0x6E, 83, '.', false}, {0x6F, 53, '/', true},
+    {0x6A, 55, '*', false}, {0x6D, 74, '-', false}, {0x6B, 78, '+', false}, {0x6C, 83, ',', false},
+    {0xBB, 13, '=', false},
 };
 enum : int { kKpDot = 10, kKpSlash, kKpStar, kKpMinus, kKpPlus, kKpComma, kKpEqual };
 
@@ -207,7 +230,7 @@ InputEvent KeypadEvent(int index, uint32_t state) {
   ev.VirtualKeyCode = k.Vk;
   ev.VirtualScanCode = k.Scan;
   ev.Char = k.Char;
-  ev.ControlKeyState = state | (k.Enhanced ? kEnhancedKey : 0);
+  ev.ControlKeyState = state | (k.Enhanced ? kEnhancedKey : 0u);
   return ev;
 }
 
@@ -318,7 +341,9 @@ Parse ParseCsi(const uint8_t* p, std::size_t n, std::size_t start, Csi& csi, std
   bool anyParamByte = false;
   for (std::size_t i = start; i < n; ++i) {
     if (i >= kMaxCsiLength) {
-      length = i;
+      // Too long for a key: drop it through its final byte if that is here.
+      while (i < n && !(p[i] >= 0x40 && p[i] <= 0x7E)) ++i;
+      length = i < n ? i + 1 : n;
       return Parse::Malformed;
     }
     const uint8_t b = p[i];
@@ -436,8 +461,8 @@ KeyMatch KittyKey(const Csi& csi, std::size_t length) {
   const long type = csi.Sub(1, 1, 1);
   InputEvent ev;
   if (code >= 57399 && code <= 57416) {  // keypad 0-9 . / * - + Enter = ,
-    static constexpr int kOrder[] = {kKpDot, kKpSlash, kKpStar, kKpMinus, kKpPlus,
-                                     -1,     kKpEqual, kKpComma};
+    static constexpr int kOrder[] = {kKpDot,  kKpSlash, kKpStar,  kKpMinus,
+                                     kKpPlus, -1,       kKpEqual, kKpComma};
     const long i = code - 57399;
     if (i < 10) {
       ev = KeypadEvent(static_cast<int>(i), state);
@@ -447,8 +472,8 @@ KeyMatch KittyKey(const Csi& csi, std::size_t length) {
       ev = KeypadEvent(kOrder[i - 10], state);
     }
   } else if (code >= 57417 && code <= 57427) {  // keypad navigation, Num Lock off
-    static constexpr Named kNav[] = {Named::Left, Named::Right, Named::Up,  Named::Down,
-                                     Named::PgUp, Named::PgDn,  Named::Home, Named::End,
+    static constexpr Named kNav[] = {Named::Left, Named::Right, Named::Up,    Named::Down,
+                                     Named::PgUp, Named::PgDn,  Named::Home,  Named::End,
                                      Named::Ins,  Named::Del,   Named::Center};
     ev = NamedEvent(kNav[code - 57417], state, false);
   } else if ((code >= 57441 && code <= 57443) || (code >= 57447 && code <= 57449) ||
@@ -469,7 +494,7 @@ KeyMatch KittyKey(const Csi& csi, std::size_t length) {
       if (m.Code != code) continue;
       ev.VirtualKeyCode = m.Vk;
       ev.VirtualScanCode = m.Scan;
-      ev.ControlKeyState = state | ((m.Right && m.Vk != 0x10) ? kEnhancedKey : 0);
+      ev.ControlKeyState = state | ((m.Right && m.Vk != 0x10) ? kEnhancedKey : 0u);
     }
   } else if (code >= 57344 && code <= 63743) {
     return Drop(length);  // other keys of the private-use area: media, F13 and up
@@ -740,8 +765,10 @@ KeyMatch MatchKey(const uint8_t* p, std::size_t n, const KeyDecoderOptions& opti
       if (n < 3) return NeedMore();
       return MatchString(p, n);
     case kEsc:
-      // ESC before a whole sequence is Alt with that key (rxvt, screen).
+      // ESC before a whole sequence is Alt with that key (rxvt, screen). Of a
+      // run of ESCs only the last two pair up, so nesting stays one deep.
       if (n < 3) return NeedMore();
+      if (p[2] == kEsc) return Key(1, NamedEvent(Named::Esc, 0, false));
       return WithAlt(MatchKey(p + 1, n - 1, options, heldState));
     default:
       // ESC and a character or control byte: Alt with that key.
@@ -751,19 +778,19 @@ KeyMatch MatchKey(const uint8_t* p, std::size_t n, const KeyDecoderOptions& opti
 
 KeyMatch MatchExpired(const uint8_t* p, std::size_t n, const KeyDecoderOptions& options,
                       uint32_t heldState) {
-  if (p[0] == kEsc && n == 1) return Key(1, NamedEvent(Named::Esc, heldState, false));
+  (void)heldState;  // plain keys carry no held modifiers
+  if (p[0] == kEsc && n == 1) return Key(1, NamedEvent(Named::Esc, 0, false));
   if (p[0] == kEsc && n == 2) {
     // ESC [ , ESC O, ESC ] ... typed as Alt with that key; ESC ESC is Alt+Esc.
-    KeyMatch m = (p[1] == kEsc) ? Key(1, NamedEvent(Named::Esc, 0, false))
-                                : MatchPlain(p + 1, 1, options);
+    KeyMatch m =
+        (p[1] == kEsc) ? Key(1, NamedEvent(Named::Esc, 0, false)) : MatchPlain(p + 1, 1, options);
     if (m.Kind == MatchKind::Prefix) return Drop(2);  // a lone UTF-8 lead byte
     return WithAlt(m);
   }
   return Drop(n);
 }
 
-void KeyDecoder::Feed(const uint8_t* data, std::size_t size, uint64_t nowMs,
-                      uint32_t heldState) {
+void KeyDecoder::Feed(const uint8_t* data, std::size_t size, uint64_t nowMs, uint32_t heldState) {
   if (size == 0) return;
   pending_.append(reinterpret_cast<const char*>(data), size);
   lastFeedMs_ = nowMs;

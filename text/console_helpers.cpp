@@ -63,6 +63,10 @@ void WriteText(const std::string& text) {
   Screen->WriteText(text);
 }
 
+void WriteChar(char ch) {
+  Screen->WriteChar(static_cast<uint8_t>(ch));
+}
+
 void WriteLine(const std::string& text) {
   Screen->WriteLine(text);
 }
@@ -139,7 +143,7 @@ void WritePipeXY(uint8_t x, uint8_t y, uint8_t attr, const std::string& text) {
       }
     }
     // One character at a time, so the screen wraps and scrolls as it goes.
-    WriteText(std::string(1, text[i]));
+    WriteChar(text[i]);
     ++i;
   }
 

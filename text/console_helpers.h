@@ -20,6 +20,8 @@ extern uint8_t StartAttr;
 void SetConsoleObjects(TOutput* screen, TInput* keyboard);
 
 void WriteText(const std::string& text);
+// One byte as WriteText draws it (CR, LF and BS act as controls).
+void WriteChar(char ch);
 void WriteLine(const std::string& text);
 void NewLine();
 void ClearScreen();

@@ -81,6 +81,13 @@ bool TMsgBaseAnsi::ProcessBlock(const uint8_t* bytes, std::size_t length) {
     // A line counts as content as soon as any byte is met on it.
     if (CurLine > LineCount) LineCount = CurLine;
     const uint8_t ch = bytes[i];
+    // Most bytes of an article are plain text outside any code or sequence;
+    // they are stored straight away. (Outside a sequence there are no
+    // parameters, so the reset that ProcessChar does after storing is void.)
+    if (ch >= 32 && ch != '|' && Escape == 0 && !PipePending) {
+      PutChar(ch);
+      continue;
+    }
     if (ch == kLf) {
       if (CurLine >= MaxLines) return true;
       ++CurLine;
@@ -206,18 +213,6 @@ void TMsgBaseAnsi::DispatchCsi(uint8_t ch) {
       break;  // "J", "h" and unknown finals: dropped
   }
   ResetEscape();
-}
-
-bool TMsgBaseAnsi::PutChar(uint8_t ch) {
-  DocCells[CurLine - 1][CurCol - 1] = DocCell{ch, Attr};
-  if (CurCol < DocWidth) {
-    ++CurCol;
-    return false;
-  }
-  if (CurLine >= MaxLines) return true;  // full: later characters overwrite this cell
-  CurCol = 1;
-  ++CurLine;
-  return false;
 }
 
 void TMsgBaseAnsi::MoveTo(int32_t column, int32_t line) {

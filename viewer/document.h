@@ -41,7 +41,17 @@ class TMsgBaseAnsi {
   void ResetEscape();
   // Stores a cell at the cursor and advances; true when the document is full
   // (the cursor stays on the last cell of line 5000).
-  bool PutChar(uint8_t ch);
+  bool PutChar(uint8_t ch) {
+    DocCells[CurLine - 1][CurCol - 1] = DocCell{ch, Attr};
+    if (CurCol < DocWidth) {
+      ++CurCol;
+      return false;
+    }
+    if (CurLine >= MaxLines) return true;  // full: later characters overwrite this cell
+    CurCol = 1;
+    ++CurLine;
+    return false;
+  }
   // Cursor to the column and line, each clamped to the document.
   void MoveTo(int32_t column, int32_t line);
   void SetForeground(uint8_t colour);  // 0 to 15

@@ -28,8 +28,11 @@ TEMP_NAMES = ["bassmod.so", "music.mod", "articles.ans", "tutors.ans", "menu1.an
 class Run:
     """One run of the magazine in its own program directory and working directory."""
 
-    def __init__(self, ctx, args=("--silent",), binary=None, cols=80, rows=25, env=None):
+    def __init__(self, ctx, args=("--silent",), binary=None, cols=80, rows=25, env=None,
+                 prepare=None):
         self.prog_dir, self.exe = fresh_program_dir(binary or ctx.bin)
+        if prepare:
+            prepare(self.prog_dir)
         self.pane = Pane([self.exe, *args], cols=cols, rows=rows, env=env)
         self.cwd = self.pane.cwd
 

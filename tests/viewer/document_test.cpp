@@ -301,8 +301,10 @@ TEST_F(LoaderTest, SauceAfterCtrlZIsNotRead) {
   const std::string path = dir.Write("sauce.txt", "text\r\n\x1aSAUCE00 title");
   auto doc = NewDoc();
   EXPECT_TRUE(LoadFromFile(*doc, path));
-  EXPECT_EQ(doc->LineCount, 1);
+  // The Ctrl-Z itself is a byte met on line 2, so that line counts.
+  EXPECT_EQ(doc->LineCount, 2);
   EXPECT_EQ(doc->Cell(1, 2), DocCell{});
+  EXPECT_EQ(doc->Cell(1, 3), DocCell{});
 }
 
 TEST_F(LoaderTest, MissingFileGivesAnEmptyDocumentWithoutWaiting) {

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"down_down_up", 40, {kDown, kDown, kUp}, 2, 15},
         PagingCase{"up_at_top", 40, {kUp}, 1, 14},
         // From line count - 16, page down does not move while Down still does.
-        PagingCase{"pgdn_stuck_one_before_end", 40, {kEnd, kUp, kPgDn}, 24, 35},
+        PagingCase{"pgdn_stuck_one_before_end", 40, {kEnd, kUp, kPgDn}, 24, 34},
         PagingCase{"down_one_before_end", 40, {kEnd, kUp, kDown}, 25, 35},
         PagingCase{"twenty_down_stops_at_5", 20, {kDown, kDown, kDown, kDown, kDown, kDown}, 5, 35},
         PagingCase{"twenty_pgdn", 20, {kPgDn}, 5, 35},

@@ -138,8 +138,8 @@ def paint_mask(canvas, mask, x, py, style):
         todo += [(p[0] + 1, p[1]), (p[0] - 1, p[1]), (p[0], p[1] + 1), (p[0], p[1] - 1)]
 
     def open_above(px, pyy):
-        q = (px, pyy - 1)
-        return q not in body and (q in outside or not (x0 <= q[0] <= x1 and y0 <= q[1] <= y1))
+        # the surface faces the sky: nothing of the word above it
+        return all((px, k) not in body for k in range(y0, pyy))
     top_row = (min(p[1] for p in body) + 1) // 2
     rows = sorted({(p[1] + 1) // 2 for p in pts})
     cols = sorted({p[0] for p in pts})
@@ -189,7 +189,11 @@ def paint_mask(canvas, mask, x, py, style):
                 if spot_t or spot_b or rim_t or rim_b:
                     top = style.spot if spot_t else (style.top_rim if rim_t else solid(tn))
                     bot = style.spot if spot_b else (style.bottom_rim if rim_b else solid(tn))
-                    canvas.set_halves(px, row, top, bot, prefer="top")
+                    if top > 7 and bot > 7 and top != bot and not (spot_t or spot_b):
+                        # two bright colours cannot share a cell: no rim here
+                        canvas.put(px, row, *tn)
+                    else:
+                        canvas.set_halves(px, row, top, bot, prefer="top")
                 else:
                     canvas.put(px, row, *tn)
             elif t == "B" or b == "B":
@@ -300,8 +304,9 @@ def frost(mask, depths):
     pts = set(mask)
     out = outside_of(pts)
     new = dict(mask)
+    y_top = min(p[1] for p in pts)
     for (x, y) in pts:
-        if (x, y - 1) in out:
+        if (x, y - 1) in out and all((x, k) not in pts for k in range(y_top, y)):
             d = depths[x % len(depths)]
             for k in range(d):
                 if (x, y + k) in pts:

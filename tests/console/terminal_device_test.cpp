@@ -1,0 +1,807 @@
+// The terminal device: the console grid, what it sends when it syncs, input
+// through a real file descriptor, and restoring the terminal in a pty on every
+// way out.
+#include "console/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/m_Input.h"
+#include "console/memory_device.h"
+
+namespace {
+
+// --- a device whose output is captured ---
+
+struct Captured {
+  std::string Out;
+  TerminalDevice::Config Config(int cols = 80, int rows = 25) {
+    TerminalDevice::Config c;
+    c.TakeOver = false;
+    c.Cols = cols;
+    c.Rows = rows;
+    c.Sink = [this](std::string_view s) { Out.append(s); };
+    return c;
+  }
+  std::string Take() {
+    std::string s;
+    s.swap(Out);
+    return s;
+  }
+};
+
+void Put(ConsoleDevice& dev, int x, int y, const std::string& text, uint8_t attr) {
+  std::vector<ScreenCell> cells;
+  for (char c : text) cells.push_back({static_cast<uint8_t>(c), attr});
+  const auto left = static_cast<int16_t>(x), top = static_cast<int16_t>(y);
+  dev.WriteCells(cells.data(), static_cast<int>(cells.size()), 1,
+                 {left, top, static_cast<int16_t>(x + static_cast<int>(text.size()) - 1), top});
+}
+
+void PutCell(ConsoleDevice& dev, int x, int y, uint8_t ch, uint8_t attr) {
+  const ScreenCell cell{ch, attr};
+  const auto left = static_cast<int16_t>(x), top = static_cast<int16_t>(y);
+  dev.WriteCells(&cell, 1, 1, {left, top, left, top});
+}
+
+// --- sending only what changed ---
+
+class DiffTest : public ::testing::Test {
+ protected:
+  DiffTest() : dev(cap.Config()) {
+    dev.Sync();
+    cap.Take();
+  }
+  Captured cap;
+  TerminalDevice dev;
+};
+
+TEST_F(DiffTest, UnchangedScreenSendsNothing) {
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "");
+  // Writing the very same cells again is no change either.
+  Put(dev, 0, 0, std::string(80, ' '), 7);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "");
+}
+
+TEST_F(DiffTest, OneChangedCellSendsAFewBytes) {
+  PutCell(dev, 10, 5, 'X', 7);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "\x1b[6;11HX\x1b[H");
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "");
+}
+
+TEST_F(DiffTest, CursorMovesOnlyWhereNeeded) {
+  struct Row {
+    const char* Name;
+    std::vector<std::pair<int, int>> Cells;  // changed cells (x, y)
+    std::string Expected;
+  };
+  const Row rows[] = {
+      {"following cells need no move", {{10, 5}, {11, 5}, {12, 5}}, "\x1b[6;11HXXX\x1b[H"},
+      {"same row uses an absolute column", {{10, 5}, {40, 5}}, "\x1b[6;11HX\x1b[41GX\x1b[H"},
+      {"a short unchanged gap is written over", {{10, 5}, {12, 5}}, "\x1b[6;11HX X\x1b[H"},
+      {"column 1 is a carriage return", {{70, 5}, {0, 5}}, "\x1b[6HX\x1b[71GX\x1b[H"},
+      {"next row moves absolutely", {{79, 1}, {0, 2}}, "\x1b[2;80HX\x1b[3HX\x1b[H"},
+      {"home cell", {{0, 0}}, "X\x1b[H"},
+  };
+  for (const Row& r : rows) {
+    for (auto [x, y] : r.Cells) PutCell(dev, x, y, 'X', 7);
+    dev.Sync();
+    EXPECT_EQ(cap.Take(), r.Expected) << r.Name;
+    for (auto [x, y] : r.Cells) PutCell(dev, x, y, ' ', 7);
+    dev.Sync();
+    cap.Take();
+  }
+}
+
+TEST_F(DiffTest, CursorStandsAtTheDriversCursor) {
+  dev.SetCursorPosition(5, 3);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "\x1b[4;6H");
+  dev.SetCursorPosition(80, 3);  // outside the buffer: ignored, as the console does
+  dev.SetCursorPosition(5, 25);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "");
+  PutCell(dev, 6, 3, 'X', 7);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "\x1b[7GX\x1b[6G");
+}
+
+TEST_F(DiffTest, HiddenCursorIsShownAgainWhenAsked) {
+  dev.SetCursorInfo(15, false);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "\x1b[?25l");
+  dev.SetCursorInfo(15, true);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "\x1b[?25h");
+}
+
+TEST(DiffAttributes, SgrHoldsOnlyWhatChanged) {
+  struct Row {
+    const char* Name;
+    bool TrueColor;
+    bool Linux;
+    uint8_t Attr;
+    std::string Sgr;  // after a screen in attribute 7
+  };
+  const Row rows[] = {
+      {"foreground only", false, false, 0x0C, "\x1b[91m"},
+      {"background only", false, false, 0x17, "\x1b[44m"},
+      {"both", false, false, 0x1E, "\x1b[93;44m"},
+      {"brown is yellow's dark form", false, false, 0x06, "\x1b[33m"},
+      {"bit 7 is an intense background", false, false, 0x87, "\x1b[100m"},
+      {"white on bright white", false, false, 0xFF, "\x1b[97;107m"},
+      {"linux: blink gives the bright background", false, true, 0x97, "\x1b[44;5m"},
+      {"linux: a dark background", false, true, 0x17, "\x1b[44m"},
+      {"truecolor brown", true, false, 0x06, "\x1b[38;2;170;85;0m"},
+      {"truecolor intense background", true, false, 0x87, "\x1b[48;2;85;85;85m"},
+  };
+  for (const Row& r : rows) {
+    Captured cap;
+    TerminalDevice::Config c = cap.Config();
+    c.TrueColor = r.TrueColor;
+    c.LinuxConsole = r.Linux;
+    TerminalDevice dev(c);
+    dev.Sync();
+    cap.Take();
+    PutCell(dev, 10, 5, 'X', r.Attr);
+    dev.Sync();
+    EXPECT_EQ(cap.Take(), "\x1b[6;11H" + r.Sgr + "X\x1b[H") << r.Name;
+    if (r.Linux) {
+      // Leaving the bright background switches blink off again.
+      PutCell(dev, 11, 5, 'Y', 0x07);
+      dev.Sync();
+      const std::string out = cap.Take();
+      EXPECT_NE(out.find(r.Attr & 0x80 ? "\x1b[37;40;25m" : "\x1b[37;40m"), std::string::npos)
+          << r.Name << ": " << out;
+    }
+  }
+}
+
+TEST(DiffGlyphs, CellsInTheTerminalsEncoding) {
+  struct Row {
+    bool Utf8;
+    uint8_t Char;
+    std::string Sent;
+  };
+  const Row rows[] = {
+      {true, 'A', "A"},
+      {true, 1, "\xe2\x98\xba"},     // smiling face
+      {true, 13, "\xe2\x99\xaa"},    // eighth note, not a carriage return
+      {true, 27, "\xe2\x86\x90"},    // left arrow, not an escape
+      {true, 127, "\xe2\x8c\x82"},   // house
+      {true, 130, "\xc3\xa9"},       // e acute
+      {true, 219, "\xe2\x96\x88"},   // full block
+      {true, 0, " "},
+      {true, 255, " "},
+      {false, 'A', "A"},
+      {false, 200, "\xc8"},          // raw cp437
+      {false, 27, "<"},              // a control byte never goes out raw
+      {false, 7, "."},
+      {false, 155, "c"},             // nor does a C1 control
+      {false, 0, " "},
+  };
+  for (const Row& r : rows) {
+    Captured cap;
+    TerminalDevice::Config c = cap.Config();
+    c.Utf8 = r.Utf8;
+    TerminalDevice dev(c);
+    dev.Sync();
+    cap.Take();
+    PutCell(dev, 10, 5, static_cast<uint8_t>(r.Char == ' ' ? 'Z' : 'Z'), 7);
+    dev.Sync();
+    cap.Take();
+    PutCell(dev, 10, 5, r.Char, 7);
+    dev.Sync();
+    EXPECT_EQ(cap.Take(), "\x1b[6;11H" + r.Sent + "\x1b[H") << int(r.Char) << " utf8 " << r.Utf8;
+  }
+}
+
+TEST(DiffSizes, MuchPendingIsSentWithoutAWait) {
+  Captured cap;
+  TerminalDevice dev(cap.Config());
+  dev.Sync();
+  cap.Take();
+  for (int pass = 0; pass < 5; ++pass) {
+    for (int y = 0; y < 25; ++y) Put(dev, 0, y, std::string(80, static_cast<char>('a' + pass)), 7);
+  }
+  EXPECT_FALSE(cap.Out.empty()) << "five screens drawn and nothing sent";
+}
+
+TEST(DiffSizes, SleepAndWaitSendFirst) {
+  Captured cap;
+  TerminalDevice dev(cap.Config());
+  dev.Sleep(0);
+  EXPECT_FALSE(cap.Take().empty());
+  PutCell(dev, 1, 1, 'S', 7);
+  dev.Sleep(1);
+  EXPECT_EQ(cap.Take(), "\x1b[2;2HS\x1b[H");
+  PutCell(dev, 1, 1, 'W', 7);
+  EXPECT_FALSE(dev.WaitInput(0));
+  EXPECT_EQ(cap.Take(), "\x1b[2;2HW\x1b[H");
+}
+
+// --- the grid: console semantics ---
+
+TEST(Grid, BufferHeightIs50OnlyForA50RowTerminal) {
+  const std::pair<int, int> rows[] = {{24, 25}, {25, 25}, {30, 25}, {49, 25}, {50, 50}, {51, 25}};
+  for (auto [termRows, height] : rows) {
+    Captured cap;
+    TerminalDevice dev(cap.Config(80, termRows));
+    EXPECT_EQ(dev.BufferHeight(), height) << termRows;
+  }
+}
+
+TEST(Grid, FillsRunAcrossRowEndsAndStopAtTheBufferEnd) {
+  Captured cap;
+  TerminalDevice dev(cap.Config());
+  dev.FillAttribute(0x1F, 10, 75, 3);
+  EXPECT_EQ(dev.ReadAttribute(74, 3), 7);
+  EXPECT_EQ(dev.ReadAttribute(75, 3), 0x1F);
+  EXPECT_EQ(dev.ReadAttribute(79, 3), 0x1F);
+  EXPECT_EQ(dev.ReadAttribute(4, 4), 0x1F);
+  EXPECT_EQ(dev.ReadAttribute(5, 4), 7);
+  dev.FillCharacter('#', 1000, 70, 24);
+  EXPECT_EQ(dev.Cell(69, 24).Char, ' ');
+  EXPECT_EQ(dev.Cell(79, 24).Char, '#');
+  EXPECT_EQ(dev.ReadAttribute(0, 25), 0) << "outside the buffer reads 0";
+}
+
+TEST(Grid, WritesClipAtTheBuffer) {
+  Captured cap;
+  TerminalDevice dev(cap.Config());
+  Put(dev, 77, 24, "abcde", 0x4E);
+  EXPECT_EQ(dev.Cell(77, 24).Char, 'a');
+  EXPECT_EQ(dev.Cell(79, 24).Char, 'c');
+  EXPECT_EQ(dev.Cell(0, 24).Char, ' ') << "a write never wraps";
+}
+
+TEST(Grid, AgreesWithTheMemoryDeviceOnRandomOperations) {
+  // Both devices stand for the same console; the same calls must leave the same cells.
+  Captured cap;
+  TerminalDevice term(cap.Config());
+  MemoryDevice mem(25);
+  std::mt19937 rng(1234);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int step = 0; step < 2000; ++step) {
+    const auto ch = static_cast<uint8_t>(pick(0, 255));
+    const auto attr = static_cast<uint8_t>(pick(0, 255));
+    switch (pick(0, 3)) {
+      case 0: {
+        const int w = pick(1, 20), h = pick(1, 4);
+        std::vector<ScreenCell> cells(static_cast<std::size_t>(w * h));
+        for (auto& c : cells) c = {static_cast<uint16_t>(pick(0, 255)), static_cast<uint16_t>(attr)};
+        const ConsoleRect r{static_cast<int16_t>(pick(-5, 85)), static_cast<int16_t>(pick(-2, 27)),
+                            0, 0};
+        const ConsoleRect t{r.Left, r.Top, static_cast<int16_t>(r.Left + w - 1 + pick(-3, 3)),
+                            static_cast<int16_t>(r.Top + h - 1 + pick(-1, 1))};
+        term.WriteCells(cells.data(), w, h, t);
+        mem.WriteCells(cells.data(), w, h, t);
+        break;
+      }
+      case 1: {
+        const int n = pick(0, 300), x = pick(-1, 80), y = pick(-1, 25);
+        term.FillAttribute(attr, n, x, y);
+        mem.FillAttribute(attr, n, x, y);
+        term.FillCharacter(ch, n / 2, x, y);
+        mem.FillCharacter(ch, n / 2, x, y);
+        break;
+      }
+      default: {
+        const auto l = static_cast<int16_t>(pick(-2, 79)), tp = static_cast<int16_t>(pick(-2, 24));
+        const ConsoleRect s{l, tp, static_cast<int16_t>(l + pick(0, 40)),
+                            static_cast<int16_t>(tp + pick(0, 12))};
+        const ConsoleRect clip{static_cast<int16_t>(pick(0, 40)), static_cast<int16_t>(pick(0, 12)),
+                               static_cast<int16_t>(pick(40, 82)), static_cast<int16_t>(pick(12, 26))};
+        const int dx = pick(-10, 85), dy = pick(-3, 27);
+        term.ScrollRect(s, clip, dx, dy, {ch, attr});
+        mem.ScrollRect(s, clip, dx, dy, {ch, attr});
+        break;
+      }
+    }
+    if (step % 97 == 0) term.Sync();
+  }
+  for (int y = 0; y < 25; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      ASSERT_EQ(term.Cell(x, y), mem.Cell(x, y)) << x << "," << y;
+      ASSERT_EQ(term.ReadAttribute(x, y), mem.ReadAttribute(x, y));
+    }
+  }
+}
+
+TEST(Grid, GrowingTheBufferGivesFreshRowsAndRepaints) {
+  Captured cap;
+  TerminalDevice dev(cap.Config(80, 50));
+  dev.SetBufferSize(80, 25);
+  EXPECT_EQ(dev.BufferHeight(), 25);
+  dev.Sync();
+  cap.Take();
+  dev.SetBufferSize(80, 50);
+  EXPECT_EQ(dev.BufferHeight(), 50);
+  EXPECT_EQ(dev.Cell(0, 49), (ScreenCell{32, 7}));
+  dev.Sync();
+  EXPECT_EQ(cap.Take().rfind("\x1b[0m\x1b[2J", 0), 0u) << "rows gone or added: painted again";
+}
+
+// --- a terminal too small ---
+
+TEST(SmallTerminal, NoticeUntilAKeyIsPressed) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Captured cap;
+  TerminalDevice::Config c = cap.Config(60, 20);
+  c.InFd = fds[0];
+  TerminalDevice dev(c);
+  Put(dev, 0, 0, "TOPROW", 7);
+  dev.Sync();
+  const std::string first = cap.Take();
+  EXPECT_TRUE(dev.NoticeShown());
+  EXPECT_NE(first.find("Needs 80x25, terminal is 60x20"), std::string::npos);
+  EXPECT_EQ(first.find("TOPROW"), std::string::npos);
+  ASSERT_EQ(write(fds[1], "k", 1), 1);
+  EXPECT_FALSE(dev.WaitInput(50)) << "the key that answers the notice is not passed on";
+  EXPECT_FALSE(dev.NoticeShown());
+  dev.Sync();
+  EXPECT_NE(cap.Take().find("TOPROW"), std::string::npos);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(SmallTerminal, NoticeGoesWhenTheTerminalGrowsAndCellsClip) {
+  int master, slave;
+  winsize ws{};
+  ws.ws_col = 60;
+  ws.ws_row = 20;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  Captured cap;
+  TerminalDevice::Config c = cap.Config();
+  c.InFd = slave;  // asked for the window size
+  TerminalDevice dev(c);
+  EXPECT_EQ(dev.TerminalCols(), 60);
+  Put(dev, 55, 3, "0123456789", 7);
+  dev.Sync();
+  const std::string small = cap.Take();
+  EXPECT_TRUE(dev.NoticeShown());
+  EXPECT_NE(small.find("01234"), std::string::npos);
+  EXPECT_EQ(small.find("012345"), std::string::npos) << "cells past column 60 clipped";
+  EXPECT_EQ(small.find("\x1b[21;"), std::string::npos) << "rows past 20 clipped";
+
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  dev.HandleResize();
+  EXPECT_FALSE(dev.NoticeShown());
+  dev.Sync();
+  const std::string grown = cap.Take();
+  EXPECT_EQ(grown.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_NE(grown.find("0123456789"), std::string::npos);
+  EXPECT_EQ(grown.find("Needs"), std::string::npos);
+  close(master);
+  close(slave);
+}
+
+// --- input through a file descriptor ---
+
+class InputTest : public ::testing::Test {
+ protected:
+  InputTest() {
+    EXPECT_EQ(pipe(fds), 0);
+    TerminalDevice::Config c = cap.Config();
+    c.InFd = fds[0];
+    dev = std::make_unique<TerminalDevice>(c);
+    SetConsoleDevice(dev.get());
+  }
+  ~InputTest() override {
+    SetConsoleDevice(nullptr);
+    dev.reset();
+    close(fds[0]);
+    if (fds[1] >= 0) close(fds[1]);
+  }
+  void Send(const std::string& s) {
+    ASSERT_EQ(write(fds[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
+  int fds[2] = {-1, -1};
+  Captured cap;
+  std::unique_ptr<TerminalDevice> dev;
+};
+
+TEST_F(InputTest, WaitWakesWhenAByteArrives) {
+  std::thread writer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Send("\x1b[A");
+  });
+  const bool got = dev->WaitInput(kInfinite);
+  writer.join();
+  ASSERT_TRUE(got);
+  InputEvent ev;
+  ASSERT_TRUE(dev->ReadInputEvent(ev));
+  EXPECT_EQ(ev.VirtualScanCode, 72);
+  EXPECT_FALSE(dev->ReadInputEvent(ev));
+}
+
+TEST_F(InputTest, LoneEscArrivesAfterTheTimeout) {
+  Send("\x1b");
+  ASSERT_TRUE(dev->WaitInput(kInfinite));
+  InputEvent ev;
+  ASSERT_TRUE(dev->ReadInputEvent(ev));
+  EXPECT_EQ(ev.Char, 27);
+  EXPECT_EQ(ev.ControlKeyState, 0u);
+}
+
+TEST_F(InputTest, TimedWaitWithoutInputEnds) {
+  EXPECT_FALSE(dev->WaitInput(0));
+  EXPECT_FALSE(dev->WaitInput(20));
+  EXPECT_EQ(dev->PendingEvents(), 0u);
+}
+
+TEST_F(InputTest, PendingEventsSeesBytesAlreadyThere) {
+  Send("ab");
+  EXPECT_EQ(dev->PendingEvents(), 2u);
+}
+
+TEST_F(InputTest, KeysThroughTheKeyboardDriver) {
+  TInput keyboard;
+  Send("\x1b[21;5~\x1bx\x13\x7f\xc3\xa9\x1b[1;2P");
+  const std::vector<int> expected = {0, 103, 0, 45, 19, 8, 130, 0, 84};
+  std::vector<int> got;
+  for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(keyboard.ReadKey());
+  EXPECT_EQ(got, expected);
+  EXPECT_FALSE(keyboard.KeyPressed());
+}
+
+TEST_F(InputTest, HalfASequenceWaitsForTheNextKeyboardObject) {
+  Send("\x1b[2");
+  {
+    TInput first;
+    EXPECT_FALSE(first.KeyPressed());
+  }
+  Send("4~");
+  TInput second;
+  EXPECT_EQ(second.ReadKey(), 0);
+  EXPECT_EQ(second.ReadKey(), 134);
+}
+
+// The hang-up handler must end the program; both ways are checked in a child.
+int ExitStatusOnHangUp(void (*handler)()) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[1]);
+    TerminalDevice::Config c;
+    c.TakeOver = false;
+    c.InFd = fds[0];
+    c.Sink = [](std::string_view) {};
+    TerminalDevice dev(c);
+    TerminalDevice::SetHangupHandler(handler);
+    dev.WaitInput(kInfinite);
+    _exit(77);  // never: the wait ends only with input or the program
+  }
+  close(fds[0]);
+  close(fds[1]);  // end of file for the child
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HangUp, EndOfFileEndsTheProgram) {
+  EXPECT_EQ(ExitStatusOnHangUp([] { _exit(42); }), 42);
+  EXPECT_EQ(ExitStatusOnHangUp(nullptr), 1) << "default: restore and exit 1";
+  EXPECT_EQ(ExitStatusOnHangUp([] {}), 1) << "a handler that returns still ends it";
+}
+
+// --- restoring the terminal: the program runs as a job in a pty ---
+
+char g_cleanupPath[256];
+void RemoveCleanupFile() {
+  unlink(g_cleanupPath);
+}
+
+// The job: takes over its terminal, shows READY, and types the key bytes it
+// reads at the end. q ends normally, x through exit(), t through terminate.
+[[noreturn]] void RunJob() {
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  std::unique_ptr<TerminalDevice> dev = TerminalDevice::Open();
+  if (!dev) _exit(90);
+  TerminalDevice::SetSignalCleanup(RemoveCleanupFile);
+  SetConsoleDevice(dev.get());
+  Put(*dev, 0, 0, "READY", 0x1E);
+  dev->Sync();
+  std::string keys = "KEYS:";
+  {
+    TInput keyboard;
+    for (;;) {
+      const uint8_t k = keyboard.ReadKey();
+      if (k == 'q') break;
+      if (k == 'x') {
+        Put(*dev, 0, 2, "BYE", 7);  // sent by the exit handler, not here
+        std::exit(0);
+      }
+      if (k == 't') std::terminate();
+      keys += std::to_string(k) + ",";
+    }
+  }
+  Put(*dev, 0, 2, keys + "END", 7);
+  SetConsoleDevice(nullptr);
+  dev.reset();
+  _exit(0);
+}
+
+struct Job {
+  int Master = -1;
+  int Slave = -1;   // kept open so the terminal's settings can be read after the job
+  pid_t Shell = -1;  // session leader standing in for a shell
+  pid_t Pid = -1;    // the job itself
+  std::string Output;
+  termios Before{};
+
+  ~Job() {
+    if (Shell > 0) {
+      kill(Shell, SIGKILL);
+      if (Pid > 0) kill(Pid, SIGKILL);
+      waitpid(Shell, nullptr, 0);
+    }
+    if (Master >= 0) close(Master);
+    if (Slave >= 0) close(Slave);
+  }
+
+  void Pump(int timeoutMs) {
+    pollfd p{Master, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return;
+    char buf[4096];
+    const ssize_t n = read(Master, buf, sizeof buf);
+    if (n > 0) Output.append(buf, static_cast<std::size_t>(n));
+  }
+
+  // Reads the job's output until needle appears at or after from; its position or npos.
+  std::size_t ReadUntil(const std::string& needle, std::size_t from = 0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      const std::size_t at = Output.find(needle, from);
+      if (at != std::string::npos) return at;
+      Pump(100);
+    }
+    return std::string::npos;
+  }
+
+  // The job's end as the shell saw it: exit status, or 100 + signal.
+  int Wait() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(Shell, &status, WNOHANG) == Shell) {
+        Shell = -1;
+        for (int i = 0; i < 5; ++i) Pump(10);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      Pump(20);
+    }
+    return -1;
+  }
+
+  bool Stopped() const {
+    std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'T';
+  }
+
+  termios Now() const {
+    termios t{};
+    tcgetattr(Slave, &t);
+    return t;
+  }
+};
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool IsRaw(const termios& t) {
+  return (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (t.c_iflag & (IXON | ICRNL)) == 0 &&
+         (t.c_oflag & OPOST) == 0;
+}
+
+// Starts RunJob in a fresh pty as the foreground job of its own process group
+// (so job-control stops work as under a shell). Returns false on failure.
+bool StartJob(Job& job, int cols = 80, int rows = 25) {
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  if (openpty(&job.Master, &job.Slave, nullptr, nullptr, &ws) != 0) return false;
+  tcgetattr(job.Slave, &job.Before);
+  int pidPipe[2];
+  if (pipe(pidPipe) != 0) return false;
+  std::fflush(nullptr);
+  job.Shell = fork();
+  if (job.Shell == 0) {
+    close(job.Master);
+    close(pidPipe[0]);
+    setsid();
+    ioctl(job.Slave, TIOCSCTTY, 0);
+    signal(SIGTTOU, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      signal(SIGTTOU, SIG_DFL);
+      signal(SIGHUP, SIG_DFL);
+      for (int i = 0; i < 2000 && tcgetpgrp(job.Slave) != getpid(); ++i) usleep(1000);
+      dup2(job.Slave, 0);
+      dup2(job.Slave, 1);
+      dup2(job.Slave, 2);
+      if (job.Slave > 2) close(job.Slave);
+      RunJob();
+    }
+    setpgid(pid, pid);
+    tcsetpgrp(job.Slave, pid);
+    const ssize_t ignored = write(pidPipe[1], &pid, sizeof pid);
+    (void)ignored;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+  }
+  close(pidPipe[1]);
+  const bool ok = read(pidPipe[0], &job.Pid, sizeof job.Pid) == sizeof job.Pid;
+  close(pidPipe[0]);
+  fcntl(job.Master, F_SETFL, fcntl(job.Master, F_GETFL) | O_NONBLOCK);
+  return ok;
+}
+
+const std::string kRestoreBytes = "\x1b[0m\x1b[?25h";
+
+class Restore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::snprintf(g_cleanupPath, sizeof g_cleanupPath, "/tmp/vora-term-test-%d-%d", getpid(),
+                  counter_++);
+    std::ofstream(g_cleanupPath) << "temporary";
+    ASSERT_TRUE(StartJob(job));
+    ready = job.ReadUntil("READY");
+    ASSERT_NE(ready, std::string::npos) << job.Output;
+    EXPECT_TRUE(IsRaw(job.Now()));
+  }
+  void TearDown() override { unlink(g_cleanupPath); }
+  bool CleanupFileExists() const { return access(g_cleanupPath, F_OK) == 0; }
+
+  Job job;
+  std::size_t ready = 0;
+  static inline int counter_ = 0;
+};
+
+TEST_F(Restore, NormalEnd) {
+  ASSERT_EQ(write(job.Master, "q", 1), 1);
+  EXPECT_EQ(job.Wait(), 0);
+  EXPECT_TRUE(SameSettings(job.Now(), job.Before));
+  EXPECT_NE(job.Output.find("KEYS:END"), std::string::npos);
+  EXPECT_NE(job.Output.find(kRestoreBytes, ready), std::string::npos);
+  EXPECT_EQ(job.Output.find("\x1b[?1049h"), std::string::npos) << "never the alternate screen";
+  EXPECT_TRUE(CleanupFileExists()) << "an orderly end leaves the files to shutdown";
+}
+
+TEST_F(Restore, ExitWithoutDestroyingTheDevice) {
+  ASSERT_EQ(write(job.Master, "x", 1), 1);
+  EXPECT_EQ(job.Wait(), 0);
+  EXPECT_TRUE(SameSettings(job.Now(), job.Before));
+  EXPECT_NE(job.Output.find("BYE", ready), std::string::npos) << "pending output sent at exit";
+  EXPECT_NE(job.Output.find(kRestoreBytes, ready), std::string::npos);
+}
+
+TEST_F(Restore, UncaughtExceptionPath) {
+  ASSERT_EQ(write(job.Master, "t", 1), 1);
+  EXPECT_EQ(job.Wait(), 100 + SIGABRT);
+  EXPECT_TRUE(SameSettings(job.Now(), job.Before));
+  EXPECT_FALSE(CleanupFileExists());
+}
+
+TEST_F(Restore, KeysArriveRawNotAsSignalsOrFlowControl) {
+  const std::string keys = "\x03\x13\r\x1a\x1c\x11\x1b[A\x1b[21;5~q";
+  ASSERT_EQ(write(job.Master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  EXPECT_EQ(job.Wait(), 0);
+  EXPECT_NE(job.Output.find("KEYS:3,19,13,26,28,17,0,72,0,103,END"), std::string::npos)
+      << job.Output.substr(ready);
+  EXPECT_TRUE(SameSettings(job.Now(), job.Before));
+}
+
+TEST_F(Restore, StopAndContinue) {
+  ASSERT_EQ(kill(job.Pid, SIGTSTP), 0);
+  bool stopped = false;
+  for (int i = 0; i < 2000 && !(stopped = job.Stopped()); ++i) job.Pump(10);
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(SameSettings(job.Now(), job.Before)) << "restored while stopped";
+  const std::size_t mark = job.Output.size();
+  ASSERT_EQ(kill(job.Pid, SIGCONT), 0);
+  EXPECT_NE(job.ReadUntil("READY", mark), std::string::npos) << "painted again";
+  EXPECT_TRUE(IsRaw(job.Now()));
+  ASSERT_EQ(write(job.Master, "q", 1), 1);
+  EXPECT_EQ(job.Wait(), 0);
+  EXPECT_TRUE(SameSettings(job.Now(), job.Before));
+}
+
+TEST_F(Restore, TerminalGoesAway) {
+  close(job.Master);
+  job.Master = -1;
+  // No busy loop: the job ends (default handler: restore, clean up, status 1).
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 2000 && !ended; ++i) {
+    ended = waitpid(job.Shell, &status, WNOHANG) == job.Shell;
+    if (!ended) usleep(10000);
+  }
+  ASSERT_TRUE(ended);
+  job.Shell = -1;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_FALSE(CleanupFileExists());
+}
+
+class RestoreOnSignal : public Restore, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RestoreOnSignal, RestoresCleansUpAndDiesOfTheSignal) {
+  const int sig = GetParam();
+  ASSERT_EQ(kill(job.Pid, sig), 0);
+  EXPECT_EQ(job.Wait(), 100 + sig);
+  EXPECT_TRUE(SameSettings(job.Now(), job.Before));
+  EXPECT_NE(job.Output.find(kRestoreBytes, ready), std::string::npos);
+  EXPECT_FALSE(CleanupFileExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RestoreOnSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV,
+                                           SIGABRT),
+                         [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
+
+TEST(ResizeRequest, SmallTerminalIsAskedToGrowNeverToShrink) {
+  const struct {
+    int Cols, Rows;
+    const char* Request;
+  } rows[] = {{60, 20, "\x1b[8;25;80t"}, {100, 20, "\x1b[8;25;100t"}, {70, 40, "\x1b[8;40;80t"}};
+  for (const auto& r : rows) {
+    Job job;
+    ASSERT_TRUE(StartJob(job, r.Cols, r.Rows));
+    EXPECT_NE(job.ReadUntil(r.Request), std::string::npos) << r.Cols << "x" << r.Rows;
+    const std::size_t notice = job.ReadUntil("Needs 80x25");
+    ASSERT_NE(notice, std::string::npos);
+    // Grown to size: the notice goes and the first row comes back.
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ioctl(job.Master, TIOCSWINSZ, &ws);
+    EXPECT_NE(job.ReadUntil("READY", notice), std::string::npos);
+    ASSERT_EQ(write(job.Master, "q", 1), 1);
+    EXPECT_EQ(job.Wait(), 0);
+  }
+  Job big;
+  ASSERT_TRUE(StartJob(big, 120, 40));
+  ASSERT_NE(big.ReadUntil("READY"), std::string::npos);
+  ASSERT_EQ(write(big.Master, "q", 1), 1);
+  EXPECT_EQ(big.Wait(), 0);
+  EXPECT_EQ(big.Output.find("\x1b[8;"), std::string::npos) << "a large terminal is left alone";
+}
+
+}  // namespace

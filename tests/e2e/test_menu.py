@@ -1,0 +1,109 @@
+"""The main menu, its highlight, ESC, help, the form switch and the way out."""
+
+import os
+import re
+import stat
+
+from common import MENU_ROWS, Run, assert_banner_last, assert_clean
+from tmuxlib import cells_with_colour
+
+
+def highlighted_row(pane):
+    """The menu row (0-4) drawn in bright white; the others are dark grey or grey."""
+    esc = pane.escaped().split("\n")
+    bright = []
+    for i in range(5):
+        cells = cells_with_colour(esc[9 + i])
+        text_cells = [c for c in cells[52:69] if c[0].strip()]
+        if text_cells and all(_is_white(s) for _, s in text_cells):
+            bright.append(i)
+    return bright[0] if len(bright) == 1 else None
+
+
+def _is_white(state):
+    parts = state.split(";")
+    return "97" in parts or ("1" in parts and "37" in parts) or "38;2;255;255;255" in state
+
+
+def wait_highlight(pane, row, timeout=20):
+    pane.wait_for(lambda p: highlighted_row(p) == row, timeout, f"row {row} highlighted")
+
+
+def test_main_menu_rows_and_highlight_move(ctx):
+    with Run(ctx) as run:
+        run.to_main_menu()
+        p = run.pane
+        for i, text in enumerate(MENU_ROWS):
+            assert p.row(10 + i)[52:52 + len(text)].lower() == text, (i, p.row(10 + i))
+        wait_highlight(p, 0)
+        for key, row in (("Down", 1), ("Down", 2), ("Up", 1), ("End", 4), ("Home", 0),
+                         ("Up", 0), ("End", 4), ("Down", 4)):
+            p.send(key)
+            wait_highlight(p, row)
+        assert run.exit_with_x() == 0
+
+
+def test_escape_redraws_with_remembered_row(ctx):
+    with Run(ctx) as run:
+        run.to_main_menu()
+        p = run.pane
+        p.send("Down")
+        wait_highlight(p, 1)
+        p.send("Escape")  # redraw: the remembered row is still the first
+        p.wait_for(lambda q: "e x i t" not in q.row(14), 20, "the wipe")
+        p.wait_for(lambda q: "e x i t" in q.row(14), 30, "the menu again")
+        wait_highlight(p, 0)
+        assert run.exit_with_x() == 0
+
+
+def test_help_screen_and_back(ctx):
+    with Run(ctx) as run:
+        run.to_main_menu()
+        p = run.pane
+        p.send("h")
+        p.wait_for(lambda q: "e x i t" not in q.row(14), 20, "the help screen")
+        p.wait_for(lambda q: "Ctrl+S" in q.text() or "CTRL+S" in q.text().upper(), 30,
+                   "the help text")
+        p.send("Escape")  # any key
+        p.wait_for(lambda q: "e x i t" in q.row(14), 30, "the menu again")
+        assert "tmp.ans" not in os.listdir(run.cwd)
+        assert run.exit_with_x() == 0
+        assert_clean(run)
+
+
+def test_x_exits_cleanly_and_escape_during_screen_leaves_no_tmp(ctx):
+    with Run(ctx) as run:
+        p = run.pane
+        p.wait_for(lambda q: q.pid() is not None, 30, "start")
+        p.send("Escape")  # stops the logo while it draws
+        run.to_main_menu()
+        assert "tmp.ans" not in os.listdir(run.cwd)
+        assert run.exit_with_x() == 0
+        assert_banner_last(p)
+        assert p.stty_unchanged()
+        assert_clean(run)
+
+
+def test_read_only_program_dir_ends_with_message(ctx):
+    if os.geteuid() == 0:
+        # root writes into read-only folders: make menu1.ans a folder instead, so
+        # the rename into place fails the same way a read-only folder would.
+        def block(prog_dir):
+            os.mkdir(os.path.join(prog_dir, "menu1.ans"))
+            os.mkdir(os.path.join(prog_dir, "menu1.ans", "x"))
+
+        with Run(ctx, args=("--silent",), prepare=block) as run:
+            status = run.pane.wait_exit(60)
+            assert status == 1, status
+            assert "menu1.ans" in run.pane.text(), run.pane.text()
+            assert run.pane.stty_unchanged()
+    else:
+        with Run(ctx, args=("--silent",),
+                 prepare=lambda d: os.chmod(d, stat.S_IRUSR | stat.S_IXUSR)) as run:
+            try:
+                status = run.pane.wait_exit(60)
+                assert status == 1, status
+                assert "menu1.ans" in run.pane.text()
+                assert run.pane.stty_unchanged()
+            finally:
+                os.chmod(run.prog_dir, stat.S_IRWXU)

@@ -1,0 +1,60 @@
+// The screen interpreter: arbitrary bytes through ProcessChar and WriteAnsiText
+// onto a memory console of 25 or 50 rows. After every byte the interpreter's
+// state and the screen's cursor must be sane.
+//
+// Input: one option byte, then the screen bytes.
+//   bit 0     a 50-row console
+//   bits 1-3  k: the bytes go in pieces of 2^k; with bit 4 set every second
+//             piece goes through WriteAnsiText instead of ProcessChar
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ansi/ansi_interpreter.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+void CheckState(const AnsiState& state) {
+  FUZZ_CHECK(state.Escape <= 2);
+  // Parameters are only collected inside a control sequence.
+  FUZZ_CHECK(state.Params.empty() || state.Escape == 2);
+  for (const char c : state.Params) FUZZ_CHECK((c >= '0' && c <= '9') || c == ';' || c == '?');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const uint8_t options = data[0];
+  ++data;
+  --size;
+  FuzzConsole console((options & 1) != 0 ? 50 : 25);
+  const std::size_t piece = std::size_t{1} << ((options >> 1) & 7);
+  const bool mixed = (options & 0x10) != 0;
+
+  AnsiState state;
+  ResetEscape(state);
+  bool asText = false;
+  for (std::size_t at = 0; at < size; at += piece) {
+    const std::size_t n = std::min(piece, size - at);
+    if (asText) {
+      const char before = state.LastChar;
+      WriteAnsiText(state, std::string(reinterpret_cast<const char*>(data + at), n));
+      FUZZ_CHECK(state.LastChar == before);  // WriteAnsiText leaves LastChar alone
+      CheckState(state);
+      console.CheckScreen();
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        const char ch = static_cast<char>(data[at + i]);
+        ProcessChar(state, ch);
+        FUZZ_CHECK(state.LastChar == ch);
+        CheckState(state);
+        console.CheckScreen();
+      }
+    }
+    if (mixed) asText = !asText;
+  }
+  return 0;
+}

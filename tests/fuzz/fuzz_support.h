@@ -1,0 +1,113 @@
+// Shared pieces of the fuzz targets: a memory console with the shared screen
+// and keyboard handed to the helpers, a scratch directory for the targets that
+// go through files, and a check that aborts with a message, so a broken
+// invariant is reported as a crash with its input.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "console/memory_device.h"
+#include "text/console_helpers.h"
+
+#define FUZZ_CHECK(cond)                                                               \
+  do {                                                                                 \
+    if (!(cond)) {                                                                     \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                                    \
+    }                                                                                  \
+  } while (0)
+
+// A memory console of 25 or 50 rows with fresh screen and keyboard objects for
+// the length of one input.
+class FuzzConsole {
+ public:
+  explicit FuzzConsole(int rows = 25) : dev(rows) {
+    SetConsoleDevice(&dev);
+    screen = std::make_unique<TOutput>(true);
+    keyboard = std::make_unique<TInput>();
+    SetConsoleObjects(screen.get(), keyboard.get());
+  }
+  ~FuzzConsole() {
+    SetConsoleObjects(nullptr, nullptr);
+    keyboard.reset();
+    screen.reset();
+    SetConsoleDevice(nullptr);
+  }
+  FuzzConsole(const FuzzConsole&) = delete;
+  FuzzConsole& operator=(const FuzzConsole&) = delete;
+
+  // The driver's cursor stands inside its window, or in the column just right
+  // of it (the pending wrap), which is only reached on the row above the bottom
+  // and which a line feed carries down to the bottom row; the device agrees on
+  // its size and keeps its cursor on its grid.
+  void CheckScreen() const {
+    const TOutput& s = *screen;
+    FUZZ_CHECK(s.Rows == 25 || s.Rows == 50);
+    FUZZ_CHECK(s.Window.Left == 0 && s.Window.Top == 0);
+    FUZZ_CHECK(s.Window.Right == 79 && s.Window.Bottom == s.Rows - 1);
+    FUZZ_CHECK(s.Cursor.Y >= s.Window.Top && s.Cursor.Y <= s.Window.Bottom);
+    const bool inside = s.Cursor.X >= s.Window.Left && s.Cursor.X <= s.Window.Right;
+    const bool pendingWrap =
+        s.Cursor.X == s.Window.Right + 1 && s.Cursor.Y >= s.Window.Bottom - 1;
+    FUZZ_CHECK(inside || pendingWrap);
+    FUZZ_CHECK(dev.Rows() == s.Rows);
+    FUZZ_CHECK(dev.CursorX >= 0 && dev.CursorX < 80);
+    FUZZ_CHECK(dev.CursorY >= 0 && dev.CursorY < dev.Rows());
+    FUZZ_CHECK(dev.Rows() <= 50);
+  }
+
+  MemoryDevice dev;
+  std::unique_ptr<TOutput> screen;
+  std::unique_ptr<TInput> keyboard;
+};
+
+// A directory of this process for the targets' files, made on first use and
+// kept for the run (libFuzzer ends the process without running destructors).
+inline const std::string& FuzzScratchDir() {
+  static const std::string dir = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
+                          "/vora-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    return pattern + "/";
+  }();
+  return dir;
+}
+
+// Writes bytes to the file, replacing what it held.
+inline void WriteWholeFile(const std::string& path, const uint8_t* data, std::size_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  FUZZ_CHECK(fd >= 0);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    FUZZ_CHECK(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  FUZZ_CHECK(close(fd) == 0);
+}
+
+// The whole file; aborts when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  std::string out;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    FUZZ_CHECK(n >= 0);
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return out;
+}

@@ -1,0 +1,102 @@
+// The header template: the input played as a screen, then its runs of "!"
+// found with ScanTemplateFields and filled with WriteTemplateField. Fields
+// must lie on the 80 by 25 screen, in screen order, one per run, at least one
+// cell long, and the markers must all be blanked; a field shows the text it
+// was given.
+//
+// Input (option bytes from the end):
+//   6 texts   each a length byte and that many bytes (cut where the input ends)
+//   the rest  the header screen
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ansi/ansi_player.h"
+#include "app/app_state.h"
+#include "app/catalogues.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+constexpr char kMarker = '!';
+
+// Checks that the field's row shows text from the field's column on, in the
+// field's attribute, as far as the row goes.
+void CheckWritten(const FuzzConsole& console, const TCoord& f, const std::string& text) {
+  for (std::size_t i = 0; i < text.size() && f.X - 1 + i < 80; ++i) {
+    const ScreenCell& c = console.dev.Cell(static_cast<int>(f.X - 1 + i), f.Y - 1);
+    FUZZ_CHECK(c.Char == static_cast<uint8_t>(text[i]) && c.Attr == f.Attr);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  std::string texts[6];
+  for (std::string& t : texts) {
+    const std::size_t n = in.ConsumeIntegral<uint8_t>();
+    // Now and then a text longer than a short text.
+    t = in.ConsumeBytesAsString(n == 255 ? 300 : n);
+  }
+  const std::vector<uint8_t> screenFile = in.ConsumeRemainingBytes<uint8_t>();
+
+  FuzzConsole console(25);
+  const std::string path = FuzzScratchDir() + "header.ans";
+  WriteWholeFile(path, screenFile.data(), screenFile.size());
+  PlayAnsiFile(path, 0);
+  console.CheckScreen();
+
+  // The markers the scan must find, and the attribute of each cell, in
+  // screen order (row by row, column by column).
+  std::vector<int> markers;
+  std::vector<uint8_t> attrs;
+  for (uint8_t y = 1; y <= 25; ++y) {
+    for (uint8_t x = 1; x <= 80; ++x) {
+      if (ReadCharAt(x, y) == kMarker) markers.push_back((y - 1) * 80 + (x - 1));
+      attrs.push_back(ReadAttrAt(x, y));
+    }
+  }
+
+  ScanTemplateFields(kMarker, ' ');
+  console.CheckScreen();
+
+  // One field per run of adjacent markers, covering each marker exactly once.
+  std::size_t next = 0;
+  for (const TCoord& f : TemplateFields) {
+    FUZZ_CHECK(f.X >= 1 && f.X <= 80 && f.Y >= 1 && f.Y <= 25);
+    FUZZ_CHECK(f.Length >= 1);
+    const int start = (f.Y - 1) * 80 + (f.X - 1);
+    FUZZ_CHECK(next < markers.size() && markers[next] == start);
+    FUZZ_CHECK(next == 0 || markers[next - 1] + 1 < start);  // a new run starts here
+    FUZZ_CHECK(f.Attr == attrs[static_cast<std::size_t>(start)]);
+    for (int i = 0; i < f.Length; ++i) {
+      FUZZ_CHECK(next < markers.size() && markers[next] == start + i);
+      // Each marker of a run is blanked in the colour of the run's first cell.
+      const ScreenCell& c = console.dev.Cell((start + i) % 80, (start + i) / 80);
+      FUZZ_CHECK(c.Char == ' ' && c.Attr == f.Attr);
+      ++next;
+    }
+  }
+  FUZZ_CHECK(next == markers.size());
+
+  const int cursorX = console.screen->Cursor.X;
+  const int cursorY = console.screen->Cursor.Y;
+  for (uint8_t n = 0; n < 6; ++n) {
+    WriteTemplateField(n, texts[n]);
+    // Writing a field moves neither the cursor nor anything but the screen.
+    FUZZ_CHECK(console.screen->Cursor.X == cursorX && console.screen->Cursor.Y == cursorY);
+    if (n >= TemplateFields.size()) continue;
+    const TCoord& f = TemplateFields[n];
+    // A one-cell field takes the text as it is (a short text, cut at 255);
+    // a longer one exactly its length, filled with the fill character.
+    std::string shown = texts[n].substr(0, f.Length == 1 ? 255 : f.Length);
+    if (f.Length > 1) shown.resize(f.Length, FieldFillChar);
+    CheckWritten(console, f, shown);
+  }
+  console.CheckScreen();
+  return 0;
+}

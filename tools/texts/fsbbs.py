@@ -1,0 +1,152 @@
+"""Builds content/fsbbs.txt: "dark web? dark bbs?", an opinion piece."""
+
+from article_kit import Doc
+
+d = Doc(accent=8, bright=7, hilite=15)
+d.banner("dark bbs?", ramp=(7, 8, 8),
+         right=["|08lights off,", "|07doors open?", "|08by |15qbit"])
+d.fade_rule()
+d.tagline("on hidden boards, then and now")
+
+d.p("Say \"dark web\" to most people and they picture a basement full of "
+    "hooded figures selling things you should not buy. Say \"dark board\" "
+    "to an old caller and they smile, because they remember a phone number "
+    "written on the back of a receipt, passed on by a friend of a friend, "
+    "that you were told never to give to anyone. Both are about the same "
+    "idea: a place you can only reach if you know how. This article is "
+    "about what that idea means for a BBS today, and where the line runs "
+    "between privacy and trouble.")
+
+d.h("boards were dark first")
+d.p("Long before the web, most boards were public in a very simple way: "
+    "the number was in a list, the FidoNet nodelist carried it around the "
+    "world, and anyone with a modem could call. But there was always "
+    "another layer.")
+d.bullets([
+    "Unlisted numbers that only travelled by word of mouth.",
+    "Private boards where a new caller needed someone to vouch for them, "
+    "and the sysop called back on the number you gave to check that you "
+    "were who you said you were.",
+    "Boards behind a boring front: a public door for everyone, and a "
+    "second login that most callers never learned existed.",
+    "Boards that were only up at night, when the family phone line was "
+    "free.",
+])
+d.p("Most of that darkness was harmless. People wanted a small room with "
+    "people they trusted, away from the lamers. Some of it was not: "
+    "pirated software, stolen calling-card numbers and worse were traded "
+    "on exactly such boards. And the law noticed. In 1990 the United "
+    "States Secret Service ran Operation Sundevil, a wave of raids in "
+    "which computers and whole boards were seized. Plenty of people lost "
+    "machines who had done little or nothing wrong, which is its own sad "
+    "story, but the lesson every sysop took from it was clear: hidden "
+    "never meant invisible.")
+
+d.h("what an onion service is")
+d.p("Tor is a network of volunteer relays. A connection through Tor hops "
+    "across three of them, wrapped in layers of encryption, so that no "
+    "single relay knows both who you are and where you are going. An "
+    "onion service turns this around: a server that is reachable only "
+    "through Tor, under an address ending in .onion that is derived from "
+    "the service's own key. The newer addresses are 56 characters long.")
+d.p("For a board, that gives some useful properties:")
+d.bullets([
+    "|15The server's address stays hidden.|07 Callers never learn the "
+    "IP of the machine, and the machine never learns theirs.",
+    "|15No open port.|07 The service connects out to the Tor network, "
+    "so it works behind a home router without any port forwarding.",
+    "|15Encrypted end to end.|07 Even plain telnet, which sends "
+    "everything including your password in the clear, is protected inside "
+    "Tor all the way to the service.",
+    "|15Not an exit relay.|07 Running an onion service does not make "
+    "your machine a gateway for other people's traffic to the wider "
+    "internet. That is a different job with different risks.",
+])
+
+d.h("putting a board behind an onion")
+d.p("This is ordinary system administration, and the Tor "
+    "project documents it well. In short: install tor from your "
+    "distribution's packages, and add two lines to its configuration file "
+    "(torrc), one naming a directory for the service's keys and one "
+    "connecting a port of the service to the board:")
+d.code([
+    "HiddenServiceDir /var/lib/tor/bbs/",
+    "HiddenServicePort 23 127.0.0.1:2323",
+], colour=7)
+d.p("Restart tor, and the service's address appears in the file "
+    "\"hostname\" in that directory. Callers then use a Tor-aware client, "
+    "for example \"torsocks telnet\" followed by the address and port 23. "
+    "A web browser built for Tor will not speak telnet.")
+d.p("|15Three things that matter more than the two lines:|07", after=0)
+d.blank()
+d.pairs([
+    ("listen", "let the board listen on 127.0.0.1 only. A board that also "
+     "answers on the machine's public address can be found there, and "
+     "the hiding is over."),
+    ("leaks", "every caller now seems to come from 127.0.0.1. Switch off "
+     "anything that shows or logs the server's real name, address or "
+     "location, and check your menus and bulletins for the same."),
+    ("keys", "the key files in that directory are the service's "
+     "identity. Whoever has them can pose as your board. Back them up "
+     "somewhere safe and readable by no one else."),
+], keywidth=9)
+
+d.h("do you even need one?")
+d.p("Be honest about what you are after. If the worry is that passwords "
+    "cross the internet in the clear, offer SSH next to telnet: every "
+    "serious board package can do it, callers need nothing new, and the "
+    "board stays easy to find. An onion service is for the case where the "
+    "addresses themselves are the secret, the caller's, the server's, or "
+    "both.")
+d.p("You can also do both: a public board with an onion door for the "
+    "callers who want it. Their location stays hidden from you, and "
+    "anyone watching their line sees Tor, not your board. It no longer "
+    "hides the server, of course, because the same board is sitting in "
+    "plain view next door.")
+
+d.h("privacy versus abuse")
+d.p("Here is the uncomfortable part. The same property that protects a "
+    "caller who cannot safely speak under their own name protects a "
+    "caller who wants to hurt somebody. An onion board will attract "
+    "both, and the sysop is the only one in a position to tell them "
+    "apart.")
+d.bullets([
+    "|15You are not anonymous to the law of your country.|07 Running an "
+    "onion service is legal in most places. What you host on it is judged "
+    "exactly as it would be on any other server, and \"I did not know\" "
+    "is a weak defence for a sysop who never looked.",
+    "|15Files are the danger.|07 A text-only board with active moderation "
+    "is something one person can keep clean. An anonymous upload section "
+    "is not. If you cannot review every file, do not accept files.",
+    "|15Write the rules down and enforce them.|07 Anonymity changes who "
+    "speaks, not what is acceptable. Remove what breaks the rules and "
+    "ban who breaks them, fast.",
+    "|15If something illegal turns up,|07 take it down, do not pass it "
+    "around, and know in advance which authority or hotline in your "
+    "country deals with it.",
+    "|15Keep few logs, and say so.|07 What you do not store cannot leak "
+    "or be demanded. Tell callers plainly what you keep and for how "
+    "long.",
+])
+
+d.h("do not promise too much")
+d.p("An onion hides network addresses. It does not hide a caller who "
+    "uses the same handle everywhere, mentions their home town, or posts "
+    "at the same hour every evening. It does not protect anyone from a "
+    "sysop who reads private mail, or from a board whose software has a "
+    "hole in it. Tell your callers that. A board that promises perfect "
+    "anonymity is lying, and lying to people who may depend on it is the "
+    "worst thing a sysop can do.")
+
+d.h("so, dark bbs?")
+d.p("If you have a good reason, yes: a room for people who need one, "
+    "reachable without a public address, run by a sysop who knows what is "
+    "going on in it. If the reason is that darkness sounds cool, save "
+    "yourself the trouble. The old hidden boards were worth calling "
+    "because of the people on them, not because they were hard to find. "
+    "A good board is lit from inside.")
+d.p("Lantern BBS is on the ordinary internet, in plain sight, at "
+    "telnet://lantern.example:2323. Come and argue with this article "
+    "there.", colour=8)
+d.sign("qbit")
+d.write("fsbbs")
