@@ -63,7 +63,10 @@ void ScanTemplateFields(char marker, char replacement) {
       }
       // A run is not ended by the end of a row: it goes on at column 1 below.
       if (inRun) {
-        TemplateFields.back().Length = static_cast<uint8_t>(TemplateFields.back().Length + 1);
+        // A field holds at most 255 cells: a longer run stays one field (so the
+        // fields keep their numbers) whose length stops at 255 instead of wrapping.
+        uint8_t& length = TemplateFields.back().Length;
+        if (length < 255) ++length;
       } else {
         TemplateFields.push_back(TCoord{x, y, ReadAttrAt(x, y), 1});
         inRun = true;

@@ -53,3 +53,9 @@ CHROME4 = Style(
     ramp=["█f0", "█f0", "█70", "█70"],
     bottom_rim=8,
 )
+
+# fire in four rows, for the 8-pixel lettering
+FIRE4 = Style(
+    ramp=["█f0", "█e0", "█c0", "█c0"],
+    bottom_rim=4,
+)

@@ -893,14 +893,12 @@ bool TerminalDevice::WaitInput(uint32_t timeoutMs) {
   const uint64_t start = TickCount();
   for (;;) {
     const uint64_t now = TickCount();
-    decoder_.Expire(now);
-    if (decoder_.EventCount() > 0) return true;
     int wait = -1;
     if (timeoutMs != kInfinite) {
       const uint64_t elapsed = now - start;
-      if (elapsed >= timeoutMs) return false;
-      wait = static_cast<int>(timeoutMs - elapsed);
+      wait = elapsed >= timeoutMs ? 0 : static_cast<int>(timeoutMs - elapsed);
     }
+    // An incomplete sequence bounds the wait: its escape timeout may run out first.
     const uint32_t expiry = decoder_.MsUntilExpiry(now);
     if (expiry != kInfinite && (wait < 0 || static_cast<int>(expiry) < wait)) {
       wait = static_cast<int>(expiry);
@@ -908,18 +906,20 @@ bool TerminalDevice::WaitInput(uint32_t timeoutMs) {
     pollfd fds[2] = {{config_.InFd, POLLIN, 0}, {g_state.PipeRead, POLLIN, 0}};
     const nfds_t count = (tookOver_ && g_state.PipeRead >= 0) ? 2 : 1;
     const int r = poll(fds, count, wait);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      HangUp();
+    if (r < 0 && errno != EINTR) HangUp();
+    if (r > 0) {
+      if (count == 2 && (fds[1].revents & POLLIN)) Sync();  // a resize or a return from a stop
+      if (fds[0].revents & POLLIN) {
+        ReadInput();
+        Sync();  // the notice may have gone
+      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        HangUp();
+      }
     }
-    if (count == 2 && (fds[1].revents & POLLIN)) Sync();  // a resize or a return from a stop
-    if (fds[0].revents & POLLIN) {
-      ReadInput();
-      if (decoder_.EventCount() > 0) return true;
-      Sync();  // the notice may have gone
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      HangUp();
-    }
+    // Bytes already waiting are read before an escape timeout is judged.
+    decoder_.Expire(TickCount());
+    if (decoder_.EventCount() > 0) return true;
+    if (timeoutMs != kInfinite && TickCount() - start >= timeoutMs) return false;
   }
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Build the magazine's screens (content/*.ans) from their sources in art/.
 
-  art/<name>.py       a block-graphics screen: build() returns a Canvas,
-                      META gives the line end and the SAUCE title
+  art/<name>.py       a block-graphics screen: build() returns a Canvas
+                      (or raw() the screen's text as it stands), META
+                      gives the line end and the SAUCE title
   art/<name>.txt      a plain-ASCII screen: the text itself, after a few
                       "%% key: value" lines (eol: crlf | lf)
   art/fonts/*.txt     the pixel fonts of the block lettering
@@ -52,8 +53,11 @@ def load_module(path):
 def build_block(path):
     mod = load_module(path)
     meta = mod.META
-    canvas = mod.build()
-    data = enc.encode(canvas, eol=EOLS[meta.get("eol", "crlf")])
+    if hasattr(mod, "raw"):
+        # written out by hand, e.g. with pipe colour codes
+        data = mod.raw().replace("\n", EOLS[meta.get("eol", "crlf")]).encode("cp437")
+    else:
+        data = enc.encode(mod.build(), eol=EOLS[meta.get("eol", "crlf")])
     data += b"\x1a"
     if meta.get("sauce"):
         data += enc.sauce(meta["sauce"], len(data) - 1, meta["date"])

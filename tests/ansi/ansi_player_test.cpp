@@ -266,6 +266,17 @@ TEST_F(Player, EscStopsWithinOneStepAndReleasesTheFile) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+TEST_F(Player, LaterKeysAreSeenAtPaceZero) {
+  // No pauses and no clock that moves: the second key still arrives within
+  // 4096 steps, long before the end of a 20 000-byte file.
+  dev.PushText("q");
+  dev.PushChar(27);
+  Play(std::string(19999, 'w') + "E", 0);
+  EXPECT_EQ(dev.QueuedEvents(), 0u);
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(Row(y).find('E'), std::string::npos);
+  EXPECT_TRUE(dev.Sleeps.empty());
+}
+
 TEST_F(Player, NotFoundLine) {
   const int before = OpenDescriptors();
   GotoXY(1, 2);

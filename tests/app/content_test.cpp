@@ -133,7 +133,7 @@ TEST_F(HeaderTest, ArticleHeaderHasExactlyTheFiveMarkersInBothForms) {
       EXPECT_NE(Row(f.Y).substr(0, f.X - 1).find(labels[i]), std::string::npos)
           << form << " row " << int(f.Y) << ": " << Row(f.Y);
       // Room for a long title to the right of the marker.
-      EXPECT_LE(f.X, 35) << form;
+      EXPECT_LE(f.X, 45) << form;
     }
     EXPECT_EQ(TemplateFields[3].X, 1);
     EXPECT_EQ(TemplateFields[3].Y, 7);

@@ -40,7 +40,7 @@ TEST_F(TemplateTest, FiveMarkerRunCutsLongTextAndFillsShortTextWithNul) {
     WriteTemplateField(0, c.text);
     EXPECT_EQ(Cells(10, 3, 5), c.shown) << c.text;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(dev.Cell(9 + i, 2).Attr, 0x1E);
-    EXPECT_EQ(dev.Cell(14, 2).Char, 0) << "nothing written past the field";
+    EXPECT_EQ(dev.Cell(14, 2).Char, 32) << "nothing written past the field";
   }
 }
 
@@ -78,6 +78,22 @@ TEST_F(TemplateTest, MissingFieldNumberWritesNothingAndScanRebuildsTheList) {
   EXPECT_EQ(TemplateFields.size(), 1u) << "the model still holds the marker";
   ClearTemplateFields();
   EXPECT_TRUE(TemplateFields.empty());
+}
+
+TEST_F(TemplateTest, RunLongerThan255CellsIsOneFieldOf255) {
+  // 300 markers from column 1 of row 5: the length must not wrap to 44.
+  Draw(1, 5, 0x1F, std::string(300, '!'));
+  Draw(1, 10, 0x07, "!");
+  ScanTemplateFields('!', ' ');
+  ASSERT_EQ(TemplateFields.size(), 2u) << "the long run stays one field";
+  EXPECT_EQ(TemplateFields[0].X, 1);
+  EXPECT_EQ(TemplateFields[0].Y, 5);
+  EXPECT_EQ(TemplateFields[0].Length, 255);
+  EXPECT_EQ(TemplateFields[1].Y, 10);
+  EXPECT_EQ(dev.Cell(59, 7).Char, 32) << "the 300th marker is blanked too";
+  EXPECT_EQ(dev.Cell(59, 7).Attr, 0x1F);
+  WriteTemplateField(0, "title");
+  EXPECT_EQ(Cells(1, 5, 6), std::string("title\0", 6));
 }
 
 }  // namespace

@@ -66,9 +66,9 @@ void PutCell(ConsoleDevice& dev, int x, int y, uint8_t ch, uint8_t attr) {
 
 // --- sending only what changed ---
 
-class DiffTest : public ::testing::Test {
+class TerminalDiff : public ::testing::Test {
  protected:
-  DiffTest() : dev(cap.Config()) {
+  TerminalDiff() : dev(cap.Config()) {
     dev.Sync();
     cap.Take();
   }
@@ -76,7 +76,7 @@ class DiffTest : public ::testing::Test {
   TerminalDevice dev;
 };
 
-TEST_F(DiffTest, UnchangedScreenSendsNothing) {
+TEST_F(TerminalDiff, UnchangedScreenSendsNothing) {
   dev.Sync();
   EXPECT_EQ(cap.Take(), "");
   // Writing the very same cells again is no change either.
@@ -85,7 +85,7 @@ TEST_F(DiffTest, UnchangedScreenSendsNothing) {
   EXPECT_EQ(cap.Take(), "");
 }
 
-TEST_F(DiffTest, OneChangedCellSendsAFewBytes) {
+TEST_F(TerminalDiff, OneChangedCellSendsAFewBytes) {
   PutCell(dev, 10, 5, 'X', 7);
   dev.Sync();
   EXPECT_EQ(cap.Take(), "\x1b[6;11HX\x1b[H");
@@ -93,7 +93,7 @@ TEST_F(DiffTest, OneChangedCellSendsAFewBytes) {
   EXPECT_EQ(cap.Take(), "");
 }
 
-TEST_F(DiffTest, CursorMovesOnlyWhereNeeded) {
+TEST_F(TerminalDiff, CursorMovesOnlyWhereNeeded) {
   struct Row {
     const char* Name;
     std::vector<std::pair<int, int>> Cells;  // changed cells (x, y)
@@ -103,9 +103,9 @@ TEST_F(DiffTest, CursorMovesOnlyWhereNeeded) {
       {"following cells need no move", {{10, 5}, {11, 5}, {12, 5}}, "\x1b[6;11HXXX\x1b[H"},
       {"same row uses an absolute column", {{10, 5}, {40, 5}}, "\x1b[6;11HX\x1b[41GX\x1b[H"},
       {"a short unchanged gap is written over", {{10, 5}, {12, 5}}, "\x1b[6;11HX X\x1b[H"},
-      {"column 1 is a carriage return", {{70, 5}, {0, 5}}, "\x1b[6HX\x1b[71GX\x1b[H"},
+      {"first column needs no column number", {{70, 5}, {0, 5}}, "\x1b[6HX\x1b[71GX\x1b[H"},
       {"next row moves absolutely", {{79, 1}, {0, 2}}, "\x1b[2;80HX\x1b[3HX\x1b[H"},
-      {"home cell", {{0, 0}}, "X\x1b[H"},
+      {"home cell, then back to column 1", {{0, 0}}, "X\r"},
   };
   for (const Row& r : rows) {
     for (auto [x, y] : r.Cells) PutCell(dev, x, y, 'X', 7);
@@ -117,7 +117,7 @@ TEST_F(DiffTest, CursorMovesOnlyWhereNeeded) {
   }
 }
 
-TEST_F(DiffTest, CursorStandsAtTheDriversCursor) {
+TEST_F(TerminalDiff, CursorStandsAtTheDriversCursor) {
   dev.SetCursorPosition(5, 3);
   dev.Sync();
   EXPECT_EQ(cap.Take(), "\x1b[4;6H");
@@ -127,10 +127,14 @@ TEST_F(DiffTest, CursorStandsAtTheDriversCursor) {
   EXPECT_EQ(cap.Take(), "");
   PutCell(dev, 6, 3, 'X', 7);
   dev.Sync();
-  EXPECT_EQ(cap.Take(), "\x1b[7GX\x1b[6G");
+  EXPECT_EQ(cap.Take(), " X\x1b[6G") << "the blank under the cursor costs less than a move";
+  dev.SetCursorPosition(0, 3);
+  PutCell(dev, 9, 3, 'Y', 7);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), " X  Y\r");
 }
 
-TEST_F(DiffTest, HiddenCursorIsShownAgainWhenAsked) {
+TEST_F(TerminalDiff, HiddenCursorIsShownAgainWhenAsked) {
   dev.SetCursorInfo(15, false);
   dev.Sync();
   EXPECT_EQ(cap.Take(), "\x1b[?25l");
@@ -139,7 +143,7 @@ TEST_F(DiffTest, HiddenCursorIsShownAgainWhenAsked) {
   EXPECT_EQ(cap.Take(), "\x1b[?25h");
 }
 
-TEST(DiffAttributes, SgrHoldsOnlyWhatChanged) {
+TEST(TerminalSgr, SgrHoldsOnlyWhatChanged) {
   struct Row {
     const char* Name;
     bool TrueColor;
@@ -175,13 +179,13 @@ TEST(DiffAttributes, SgrHoldsOnlyWhatChanged) {
       PutCell(dev, 11, 5, 'Y', 0x07);
       dev.Sync();
       const std::string out = cap.Take();
-      EXPECT_NE(out.find(r.Attr & 0x80 ? "\x1b[37;40;25m" : "\x1b[37;40m"), std::string::npos)
+      EXPECT_NE(out.find(r.Attr & 0x80 ? "\x1b[40;25mY" : "\x1b[40mY"), std::string::npos)
           << r.Name << ": " << out;
     }
   }
 }
 
-TEST(DiffGlyphs, CellsInTheTerminalsEncoding) {
+TEST(TerminalGlyphs, CellsInTheTerminalsEncoding) {
   struct Row {
     bool Utf8;
     uint8_t Char;
@@ -189,19 +193,19 @@ TEST(DiffGlyphs, CellsInTheTerminalsEncoding) {
   };
   const Row rows[] = {
       {true, 'A', "A"},
-      {true, 1, "\xe2\x98\xba"},     // smiling face
-      {true, 13, "\xe2\x99\xaa"},    // eighth note, not a carriage return
-      {true, 27, "\xe2\x86\x90"},    // left arrow, not an escape
-      {true, 127, "\xe2\x8c\x82"},   // house
-      {true, 130, "\xc3\xa9"},       // e acute
-      {true, 219, "\xe2\x96\x88"},   // full block
+      {true, 1, "\xe2\x98\xba"},    // smiling face
+      {true, 13, "\xe2\x99\xaa"},   // eighth note, not a carriage return
+      {true, 27, "\xe2\x86\x90"},   // left arrow, not an escape
+      {true, 127, "\xe2\x8c\x82"},  // house
+      {true, 130, "\xc3\xa9"},      // e acute
+      {true, 219, "\xe2\x96\x88"},  // full block
       {true, 0, " "},
       {true, 255, " "},
       {false, 'A', "A"},
-      {false, 200, "\xc8"},          // raw cp437
-      {false, 27, "<"},              // a control byte never goes out raw
+      {false, 200, "\xc8"},  // raw cp437
+      {false, 27, "<"},      // a control byte never goes out raw
       {false, 7, "."},
-      {false, 155, "c"},             // nor does a C1 control
+      {false, 155, "c"},  // nor does a C1 control
       {false, 0, " "},
   };
   for (const Row& r : rows) {
@@ -211,7 +215,7 @@ TEST(DiffGlyphs, CellsInTheTerminalsEncoding) {
     TerminalDevice dev(c);
     dev.Sync();
     cap.Take();
-    PutCell(dev, 10, 5, static_cast<uint8_t>(r.Char == ' ' ? 'Z' : 'Z'), 7);
+    PutCell(dev, 10, 5, 'Z', 7);
     dev.Sync();
     cap.Take();
     PutCell(dev, 10, 5, r.Char, 7);
@@ -220,7 +224,7 @@ TEST(DiffGlyphs, CellsInTheTerminalsEncoding) {
   }
 }
 
-TEST(DiffSizes, MuchPendingIsSentWithoutAWait) {
+TEST(TerminalSync, MuchPendingIsSentWithoutAWait) {
   Captured cap;
   TerminalDevice dev(cap.Config());
   dev.Sync();
@@ -231,7 +235,7 @@ TEST(DiffSizes, MuchPendingIsSentWithoutAWait) {
   EXPECT_FALSE(cap.Out.empty()) << "five screens drawn and nothing sent";
 }
 
-TEST(DiffSizes, SleepAndWaitSendFirst) {
+TEST(TerminalSync, SleepAndWaitSendFirst) {
   Captured cap;
   TerminalDevice dev(cap.Config());
   dev.Sleep(0);
@@ -246,7 +250,7 @@ TEST(DiffSizes, SleepAndWaitSendFirst) {
 
 // --- the grid: console semantics ---
 
-TEST(Grid, BufferHeightIs50OnlyForA50RowTerminal) {
+TEST(TerminalGrid, BufferHeightIs50OnlyForA50RowTerminal) {
   const std::pair<int, int> rows[] = {{24, 25}, {25, 25}, {30, 25}, {49, 25}, {50, 50}, {51, 25}};
   for (auto [termRows, height] : rows) {
     Captured cap;
@@ -255,7 +259,7 @@ TEST(Grid, BufferHeightIs50OnlyForA50RowTerminal) {
   }
 }
 
-TEST(Grid, FillsRunAcrossRowEndsAndStopAtTheBufferEnd) {
+TEST(TerminalGrid, FillsRunAcrossRowEndsAndStopAtTheBufferEnd) {
   Captured cap;
   TerminalDevice dev(cap.Config());
   dev.FillAttribute(0x1F, 10, 75, 3);
@@ -270,7 +274,7 @@ TEST(Grid, FillsRunAcrossRowEndsAndStopAtTheBufferEnd) {
   EXPECT_EQ(dev.ReadAttribute(0, 25), 0) << "outside the buffer reads 0";
 }
 
-TEST(Grid, WritesClipAtTheBuffer) {
+TEST(TerminalGrid, WritesClipAtTheBuffer) {
   Captured cap;
   TerminalDevice dev(cap.Config());
   Put(dev, 77, 24, "abcde", 0x4E);
@@ -279,7 +283,7 @@ TEST(Grid, WritesClipAtTheBuffer) {
   EXPECT_EQ(dev.Cell(0, 24).Char, ' ') << "a write never wraps";
 }
 
-TEST(Grid, AgreesWithTheMemoryDeviceOnRandomOperations) {
+TEST(TerminalGrid, AgreesWithTheMemoryDeviceOnRandomOperations) {
   // Both devices stand for the same console; the same calls must leave the same cells.
   Captured cap;
   TerminalDevice term(cap.Config());
@@ -293,7 +297,8 @@ TEST(Grid, AgreesWithTheMemoryDeviceOnRandomOperations) {
       case 0: {
         const int w = pick(1, 20), h = pick(1, 4);
         std::vector<ScreenCell> cells(static_cast<std::size_t>(w * h));
-        for (auto& c : cells) c = {static_cast<uint16_t>(pick(0, 255)), static_cast<uint16_t>(attr)};
+        for (auto& c : cells)
+          c = {static_cast<uint16_t>(pick(0, 255)), static_cast<uint16_t>(attr)};
         const ConsoleRect r{static_cast<int16_t>(pick(-5, 85)), static_cast<int16_t>(pick(-2, 27)),
                             0, 0};
         const ConsoleRect t{r.Left, r.Top, static_cast<int16_t>(r.Left + w - 1 + pick(-3, 3)),
@@ -315,7 +320,8 @@ TEST(Grid, AgreesWithTheMemoryDeviceOnRandomOperations) {
         const ConsoleRect s{l, tp, static_cast<int16_t>(l + pick(0, 40)),
                             static_cast<int16_t>(tp + pick(0, 12))};
         const ConsoleRect clip{static_cast<int16_t>(pick(0, 40)), static_cast<int16_t>(pick(0, 12)),
-                               static_cast<int16_t>(pick(40, 82)), static_cast<int16_t>(pick(12, 26))};
+                               static_cast<int16_t>(pick(40, 82)),
+                               static_cast<int16_t>(pick(12, 26))};
         const int dx = pick(-10, 85), dy = pick(-3, 27);
         term.ScrollRect(s, clip, dx, dy, {ch, attr});
         mem.ScrollRect(s, clip, dx, dy, {ch, attr});
@@ -332,7 +338,7 @@ TEST(Grid, AgreesWithTheMemoryDeviceOnRandomOperations) {
   }
 }
 
-TEST(Grid, GrowingTheBufferGivesFreshRowsAndRepaints) {
+TEST(TerminalGrid, GrowingTheBufferGivesFreshRowsAndRepaints) {
   Captured cap;
   TerminalDevice dev(cap.Config(80, 50));
   dev.SetBufferSize(80, 25);
@@ -387,7 +393,8 @@ TEST(SmallTerminal, NoticeGoesWhenTheTerminalGrowsAndCellsClip) {
   EXPECT_TRUE(dev.NoticeShown());
   EXPECT_NE(small.find("01234"), std::string::npos);
   EXPECT_EQ(small.find("012345"), std::string::npos) << "cells past column 60 clipped";
-  EXPECT_EQ(small.find("\x1b[21;"), std::string::npos) << "rows past 20 clipped";
+  EXPECT_NE(small.find("\x1b[20H"), std::string::npos) << "row 20 painted";
+  EXPECT_EQ(small.find("\x1b[21H"), std::string::npos) << "rows past 20 clipped";
 
   ws.ws_col = 80;
   ws.ws_row = 25;
@@ -405,16 +412,16 @@ TEST(SmallTerminal, NoticeGoesWhenTheTerminalGrowsAndCellsClip) {
 
 // --- input through a file descriptor ---
 
-class InputTest : public ::testing::Test {
+class TerminalInput : public ::testing::Test {
  protected:
-  InputTest() {
+  TerminalInput() {
     EXPECT_EQ(pipe(fds), 0);
     TerminalDevice::Config c = cap.Config();
     c.InFd = fds[0];
     dev = std::make_unique<TerminalDevice>(c);
     SetConsoleDevice(dev.get());
   }
-  ~InputTest() override {
+  ~TerminalInput() override {
     SetConsoleDevice(nullptr);
     dev.reset();
     close(fds[0]);
@@ -428,7 +435,7 @@ class InputTest : public ::testing::Test {
   std::unique_ptr<TerminalDevice> dev;
 };
 
-TEST_F(InputTest, WaitWakesWhenAByteArrives) {
+TEST_F(TerminalInput, WaitWakesWhenAByteArrives) {
   std::thread writer([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     Send("\x1b[A");
@@ -442,7 +449,7 @@ TEST_F(InputTest, WaitWakesWhenAByteArrives) {
   EXPECT_FALSE(dev->ReadInputEvent(ev));
 }
 
-TEST_F(InputTest, LoneEscArrivesAfterTheTimeout) {
+TEST_F(TerminalInput, LoneEscArrivesAfterTheTimeout) {
   Send("\x1b");
   ASSERT_TRUE(dev->WaitInput(kInfinite));
   InputEvent ev;
@@ -451,18 +458,18 @@ TEST_F(InputTest, LoneEscArrivesAfterTheTimeout) {
   EXPECT_EQ(ev.ControlKeyState, 0u);
 }
 
-TEST_F(InputTest, TimedWaitWithoutInputEnds) {
+TEST_F(TerminalInput, TimedWaitWithoutInputEnds) {
   EXPECT_FALSE(dev->WaitInput(0));
   EXPECT_FALSE(dev->WaitInput(20));
   EXPECT_EQ(dev->PendingEvents(), 0u);
 }
 
-TEST_F(InputTest, PendingEventsSeesBytesAlreadyThere) {
+TEST_F(TerminalInput, PendingEventsSeesBytesAlreadyThere) {
   Send("ab");
   EXPECT_EQ(dev->PendingEvents(), 2u);
 }
 
-TEST_F(InputTest, KeysThroughTheKeyboardDriver) {
+TEST_F(TerminalInput, KeysThroughTheKeyboardDriver) {
   TInput keyboard;
   Send("\x1b[21;5~\x1bx\x13\x7f\xc3\xa9\x1b[1;2P");
   const std::vector<int> expected = {0, 103, 0, 45, 19, 8, 130, 0, 84};
@@ -472,7 +479,7 @@ TEST_F(InputTest, KeysThroughTheKeyboardDriver) {
   EXPECT_FALSE(keyboard.KeyPressed());
 }
 
-TEST_F(InputTest, HalfASequenceWaitsForTheNextKeyboardObject) {
+TEST_F(TerminalInput, HalfASequenceWaitsForTheNextKeyboardObject) {
   Send("\x1b[2");
   {
     TInput first;
@@ -507,7 +514,7 @@ int ExitStatusOnHangUp(void (*handler)()) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(HangUp, EndOfFileEndsTheProgram) {
+TEST(TerminalHangUp, EndOfFileEndsTheProgram) {
   EXPECT_EQ(ExitStatusOnHangUp([] { _exit(42); }), 42);
   EXPECT_EQ(ExitStatusOnHangUp(nullptr), 1) << "default: restore and exit 1";
   EXPECT_EQ(ExitStatusOnHangUp([] {}), 1) << "a handler that returns still ends it";
@@ -553,7 +560,7 @@ void RemoveCleanupFile() {
 
 struct Job {
   int Master = -1;
-  int Slave = -1;   // kept open so the terminal's settings can be read after the job
+  int Slave = -1;    // kept open so the terminal's settings can be read after the job
   pid_t Shell = -1;  // session leader standing in for a shell
   pid_t Pid = -1;    // the job itself
   std::string Output;
@@ -676,7 +683,7 @@ bool StartJob(Job& job, int cols = 80, int rows = 25) {
 
 const std::string kRestoreBytes = "\x1b[0m\x1b[?25h";
 
-class Restore : public ::testing::Test {
+class TerminalRestore : public ::testing::Test {
  protected:
   void SetUp() override {
     std::snprintf(g_cleanupPath, sizeof g_cleanupPath, "/tmp/vora-term-test-%d-%d", getpid(),
@@ -695,7 +702,7 @@ class Restore : public ::testing::Test {
   static inline int counter_ = 0;
 };
 
-TEST_F(Restore, NormalEnd) {
+TEST_F(TerminalRestore, NormalEnd) {
   ASSERT_EQ(write(job.Master, "q", 1), 1);
   EXPECT_EQ(job.Wait(), 0);
   EXPECT_TRUE(SameSettings(job.Now(), job.Before));
@@ -705,7 +712,7 @@ TEST_F(Restore, NormalEnd) {
   EXPECT_TRUE(CleanupFileExists()) << "an orderly end leaves the files to shutdown";
 }
 
-TEST_F(Restore, ExitWithoutDestroyingTheDevice) {
+TEST_F(TerminalRestore, ExitWithoutDestroyingTheDevice) {
   ASSERT_EQ(write(job.Master, "x", 1), 1);
   EXPECT_EQ(job.Wait(), 0);
   EXPECT_TRUE(SameSettings(job.Now(), job.Before));
@@ -713,14 +720,14 @@ TEST_F(Restore, ExitWithoutDestroyingTheDevice) {
   EXPECT_NE(job.Output.find(kRestoreBytes, ready), std::string::npos);
 }
 
-TEST_F(Restore, UncaughtExceptionPath) {
+TEST_F(TerminalRestore, UncaughtExceptionPath) {
   ASSERT_EQ(write(job.Master, "t", 1), 1);
   EXPECT_EQ(job.Wait(), 100 + SIGABRT);
   EXPECT_TRUE(SameSettings(job.Now(), job.Before));
   EXPECT_FALSE(CleanupFileExists());
 }
 
-TEST_F(Restore, KeysArriveRawNotAsSignalsOrFlowControl) {
+TEST_F(TerminalRestore, KeysArriveRawNotAsSignalsOrFlowControl) {
   const std::string keys = "\x03\x13\r\x1a\x1c\x11\x1b[A\x1b[21;5~q";
   ASSERT_EQ(write(job.Master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   EXPECT_EQ(job.Wait(), 0);
@@ -729,7 +736,7 @@ TEST_F(Restore, KeysArriveRawNotAsSignalsOrFlowControl) {
   EXPECT_TRUE(SameSettings(job.Now(), job.Before));
 }
 
-TEST_F(Restore, StopAndContinue) {
+TEST_F(TerminalRestore, StopAndContinue) {
   ASSERT_EQ(kill(job.Pid, SIGTSTP), 0);
   bool stopped = false;
   for (int i = 0; i < 2000 && !(stopped = job.Stopped()); ++i) job.Pump(10);
@@ -744,7 +751,7 @@ TEST_F(Restore, StopAndContinue) {
   EXPECT_TRUE(SameSettings(job.Now(), job.Before));
 }
 
-TEST_F(Restore, TerminalGoesAway) {
+TEST_F(TerminalRestore, TerminalGoesAway) {
   close(job.Master);
   job.Master = -1;
   // No busy loop: the job ends (default handler: restore, clean up, status 1).
@@ -756,13 +763,15 @@ TEST_F(Restore, TerminalGoesAway) {
   }
   ASSERT_TRUE(ended);
   job.Shell = -1;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // Status 1 from the hang-up path, or the SIGHUP the kernel may send first.
+  EXPECT_TRUE(WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 100 + SIGHUP)
+      << WEXITSTATUS(status);
   EXPECT_FALSE(CleanupFileExists());
 }
 
-class RestoreOnSignal : public Restore, public ::testing::WithParamInterface<int> {};
+class TerminalRestoreOnSignal : public TerminalRestore, public ::testing::WithParamInterface<int> {};
 
-TEST_P(RestoreOnSignal, RestoresCleansUpAndDiesOfTheSignal) {
+TEST_P(TerminalRestoreOnSignal, RestoresCleansUpAndDiesOfTheSignal) {
   const int sig = GetParam();
   ASSERT_EQ(kill(job.Pid, sig), 0);
   EXPECT_EQ(job.Wait(), 100 + sig);
@@ -771,12 +780,12 @@ TEST_P(RestoreOnSignal, RestoresCleansUpAndDiesOfTheSignal) {
   EXPECT_FALSE(CleanupFileExists());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, RestoreOnSignal,
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalRestoreOnSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGSEGV,
                                            SIGABRT),
                          [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
 
-TEST(ResizeRequest, SmallTerminalIsAskedToGrowNeverToShrink) {
+TEST(TerminalResizeRequest, SmallTerminalIsAskedToGrowNeverToShrink) {
   const struct {
     int Cols, Rows;
     const char* Request;

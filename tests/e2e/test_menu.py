@@ -15,14 +15,13 @@ def highlighted_row(pane):
     for i in range(5):
         cells = cells_with_colour(esc[9 + i])
         text_cells = [c for c in cells[52:69] if c[0].strip()]
-        if text_cells and all(_is_white(s) for _, s in text_cells):
+        if text_cells and all(_is_white(fg) for _, fg, _ in text_cells):
             bright.append(i)
     return bright[0] if len(bright) == 1 else None
 
 
-def _is_white(state):
-    parts = state.split(";")
-    return "97" in parts or ("1" in parts and "37" in parts) or "38;2;255;255;255" in state
+def _is_white(fg):
+    return fg in ("97", "38;2;255;255;255")
 
 
 def wait_highlight(pane, row, timeout=20):
@@ -64,7 +63,15 @@ def test_help_screen_and_back(ctx):
         p.wait_for(lambda q: "e x i t" not in q.row(14), 20, "the help screen")
         p.wait_for(lambda q: "Ctrl+S" in q.text() or "CTRL+S" in q.text().upper(), 30,
                    "the help text")
-        p.send("Escape")  # any key
+        # Any key brings the menu back once the screen is drawn; a key that
+        # arrives while it still draws only speeds the drawing up, so retry.
+        for _ in range(10):
+            p.send("q")
+            try:
+                p.wait_for(lambda q: "e x i t" in q.row(14), 3, "the menu again")
+                break
+            except AssertionError:
+                continue
         p.wait_for(lambda q: "e x i t" in q.row(14), 30, "the menu again")
         assert "tmp.ans" not in os.listdir(run.cwd)
         assert run.exit_with_x() == 0

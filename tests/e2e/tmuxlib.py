@@ -156,17 +156,51 @@ SGR_RE = re.compile(r"\x1b\[([0-9;]*)m")
 
 
 def cells_with_colour(escaped_line):
-    """Splits one captured line (with -e escapes) into (char, sgr-state-string) cells."""
+    """Splits one captured line (with -e escapes) into (char, fg, bg) cells.
+
+    fg and bg are SGR texts as tmux gives them ("97", "38;2;255;255;255", "" for
+    the default); tmux sends only what changes, so the state carries over.
+    """
     cells = []
-    state = ""
+    fg = bg = ""
+    bold = False
     i = 0
     while i < len(escaped_line):
         m = SGR_RE.match(escaped_line, i)
-        if m:
-            params = m.group(1)
-            state = "" if params in ("", "0") else (state + ";" + params if state else params)
-            i = m.end()
+        if not m:
+            shown_fg = fg
+            if bold and fg.isdigit() and 30 <= int(fg) <= 37:
+                shown_fg = str(int(fg) + 60)
+            cells.append((escaped_line[i], shown_fg, bg))
+            i += 1
             continue
-        cells.append((escaped_line[i], state))
-        i += 1
+        params = (m.group(1) or "0").split(";")
+        j = 0
+        while j < len(params):
+            v = int(params[j] or 0)
+            if v == 0:
+                fg = bg = ""
+                bold = False
+            elif v == 1:
+                bold = True
+            elif v == 22:
+                bold = False
+            elif 30 <= v <= 37 or 90 <= v <= 97:
+                fg = str(v)
+            elif v == 39:
+                fg = ""
+            elif 40 <= v <= 47 or 100 <= v <= 107:
+                bg = str(v)
+            elif v == 49:
+                bg = ""
+            elif v in (38, 48) and j + 1 < len(params):
+                n = 3 if params[j + 1] == "5" else 5
+                val = ";".join(params[j:j + n])
+                if v == 38:
+                    fg = val
+                else:
+                    bg = val
+                j += n - 1
+            j += 1
+        i = m.end()
     return cells

@@ -2,7 +2,8 @@
 // onto a memory console of 25 or 50 rows. After every byte the interpreter's
 // state and the screen's cursor must be sane.
 //
-// Input: one option byte, then the screen bytes.
+// Input: the screen bytes, then one option byte (at the end, so that a plain
+// screen file is a seed as it is):
 //   bit 0     a 50-row console
 //   bits 1-3  k: the bytes go in pieces of 2^k; with bit 4 set every second
 //             piece goes through WriteAnsiText instead of ProcessChar
@@ -27,8 +28,7 @@ void CheckState(const AnsiState& state) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const uint8_t options = data[0];
-  ++data;
+  const uint8_t options = data[size - 1];
   --size;
   FuzzConsole console((options & 1) != 0 ? 50 : 25);
   const std::size_t piece = std::size_t{1} << ((options >> 1) & 7);

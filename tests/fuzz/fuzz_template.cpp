@@ -4,8 +4,9 @@
 // cell long, and the markers must all be blanked; a field shows the text it
 // was given.
 //
-// Input (option bytes from the end):
-//   6 texts   each a length byte and that many bytes (cut where the input ends)
+// Input, read from the end (so a plain screen file is a seed as it is):
+//   6 texts   each a length byte, then that many bytes backwards (a length
+//             of 255 stands for 300, a text longer than a short text)
 //   the rest  the header screen
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -38,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   std::string texts[6];
   for (std::string& t : texts) {
-    const std::size_t n = in.ConsumeIntegral<uint8_t>();
-    // Now and then a text longer than a short text.
-    t = in.ConsumeBytesAsString(n == 255 ? 300 : n);
+    std::size_t n = in.ConsumeIntegral<uint8_t>();
+    if (n == 255) n = 300;
+    for (std::size_t i = 0; i < n && in.remaining_bytes() > 0; ++i) {
+      t.push_back(static_cast<char>(in.ConsumeIntegral<uint8_t>()));
+    }
   }
   const std::vector<uint8_t> screenFile = in.ConsumeRemainingBytes<uint8_t>();
 

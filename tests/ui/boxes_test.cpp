@@ -33,9 +33,9 @@ TEST_P(BoxPiecesTest, FramePiecesTakeTheirAttributes) {
   box.Open(10, 5, 20, 8);
 
   // Characters: single line, nine-wide inside.
-  EXPECT_EQ(TextAt(10, 5, 11), "\xDA" + std::string(9, '\xC4') + "\xBF");
-  for (int row : {6, 7}) EXPECT_EQ(TextAt(10, row, 11), "\xB3" + std::string(9, ' ') + "\xB3");
-  EXPECT_EQ(TextAt(10, 8, 11), "\xC0" + std::string(9, '\xC4') + "\xD9");
+  EXPECT_EQ(TextAt(10, 5, 11), "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+  for (int row : {6, 7}) EXPECT_EQ(TextAt(10, row, 11), "\xB3         \xB3");
+  EXPECT_EQ(TextAt(10, 8, 11), "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
 
   for (int col = 10; col <= 19; ++col) EXPECT_EQ(At(col, 5).Attr, c.Top) << "top col " << col;
   EXPECT_EQ(At(20, 5).Attr, c.TopRight);

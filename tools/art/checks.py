@@ -36,7 +36,7 @@ def reserved(name):
         return [(18, 14, 61, 20, "catalogue rows"), (37, 21, 38, 21, "scroll marks")]
     if base == "tutors":
         return [(18, 14, 61, 20, "catalogue rows"), (40, 21, 41, 21, "scroll marks")]
-    if base == "article_hdr":
+    if base in ("article_hdr", "article"):
         return [(2, 7, 80, 7, "text band"), (1, 8, 80, 21, "text band"),
                 (1, 22, 78, 22, "text band"), (80, 22, 80, 22, "text band"),
                 (37, 23, 71, 23, "progress bar")]
@@ -109,7 +109,7 @@ def check(name, data):
                 errs.append("%s: SAUCE type or size fields wrong" % name)
             if rec[42:62].rstrip() != b"umbra" or rec[62:82].rstrip() != b"vora":
                 errs.append("%s: SAUCE author/group wrong" % name)
-            if base == "article_hdr" and b"!" in rec:
+            if base in ("article_hdr", "article") and b"!" in rec:
                 errs.append("%s: marker character inside the SAUCE record" % name)
     scr = play(data)
     if scr.scrolls:
@@ -118,7 +118,7 @@ def check(name, data):
         errs.append("%s: %s" % (name, e))
     for x1, y1, x2, y2, what in reserved(name):
         errs += _rect(scr, name, x1, y1, x2, y2, what)
-    if base == "article_hdr":
+    if base in ("article_hdr", "article"):
         errs += check_markers(name, scr)
         if body.count(b"!") != 5:
             errs.append("%s: %d marker characters in the file" % (name, body.count(b"!")))

@@ -208,7 +208,7 @@ def pipe_to_sgr(n, attr):
     if n < 8:
         return "\x1b" + FG[n] + "\x1b" + BG[(attr >> 4) & 7]
     if n < 16:
-        return "\x1b[1;3%dm" % "04261537"[n - 8]
+        return "\x1b[1;3%sm" % "04261537"[n - 8]
     return "\x1b" + BG[n - 16]
 
 

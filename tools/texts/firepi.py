@@ -68,9 +68,9 @@ t.p("|11ls -l|07 shows |11crw-rw---- root video|07: root and the group "
     "is usually in that group already; check with |11groups|07. If not:")
 t.code("sudo usermod -aG video $USER     # then log out and in again")
 t.p("That is the whole point: a user in |11video|07 draws without "
-    "|11sudo|07. Running your graphics experiments as root means one "
-    "wrong pointer away from scribbling over things that are not "
-    "pixels. Do not.")
+    "|11sudo|07. Running your graphics experiments as root turns every "
+    "bug, a wrong path or a wrong device name, into a bug with power "
+    "over the whole system. Do not.")
 
 t.h("pixel formats", 4)
 t.p("The ioctl |11FBIOGET_VSCREENINFO|07 fills a |11struct "
@@ -113,7 +113,7 @@ t.bullet("|15the fire:|07 the algorithm of the fire tutorial with heat "
          "then blue rising, which passes black, red, orange, yellow and "
          "white) and packed into the screen's format |15once|07, so each "
          "pixel costs one table lookup. One heat cell is 4 x 4 pixels: a "
-         "full HD screen has half a million cells to move at 4 x 4 instead "
+         "full HD screen then has about 130 000 cells to simulate instead "
          "of two million pixels, and it looks properly chunky. The cooling "
          "scales with the height, so the flames reach about half way up "
          "on any screen.")
@@ -144,28 +144,27 @@ t.p("No warnings from either compiler. The ARM build draws exactly the "
     "framebuffer device, the program says so and exits with status 1 "
     "instead of crashing. Any image viewer opens the PPM files; ours "
     "showed the gradient (with visible banding in the 16-bit one: 32 "
-    "shades of red and blue, 64 of green) and a fire burning over the "
+    "shades of red and blue, 64 of green) and a fire burning in the "
     "lower half, the same in both formats.")
 
 t.h("running it on the Pi", 8)
-t.p("Log in on the Pi's own console (not over SSH: there the program "
-    "still draws, but on the monitor, not in your window). Then:")
+t.p("Wherever you start it, from the Pi's own console or over SSH, it "
+    "draws on the |15monitor|07, not in your terminal window. On the "
+    "console, hide the text cursor first:")
 t.code("""\
 setterm --cursor off
 ./fbfire
 setterm --cursor on""")
-t.p("It prints the mode it found, for example |11720x480, 16 bpp, 1440 "
-    "bytes per line, red 11:5 green 5:6 blue 0:5|07 (yours depends on "
-    "monitor and settings), shows the gradient for two seconds and "
-    "starts burning until Ctrl-C, which clears the screen again. "
-    "Running it over SSH works too and is handy: start it there, "
-    "watch the monitor.")
-t.p("If the text console's blinking cursor leaves a little square in "
-    "the flames, switch off the framebuffer console's blink: "
-    "|11echo 0 | sudo tee /sys/class/graphics/fbcon/cursor_blink|07. "
-    "And if kernel messages scroll over your picture, that is the "
-    "console doing its job on the same framebuffer: one more reason "
-    "to run on a quiet system.")
+t.p("It prints the mode it found (size, bits per pixel, bytes per line "
+    "and the three bit fields: compare them with sysfs), shows the "
+    "gradient for two seconds and burns until Ctrl-C, which blacks the "
+    "screen again. Started over SSH, the console's blinking cursor may "
+    "leave a little square in the flames; switch the framebuffer "
+    "console's blink off with "
+    "|11echo 0 | sudo tee /sys/class/graphics/fbcon/cursor_blink|07 and "
+    "back on with |11echo 1|07. And if kernel messages scroll over your "
+    "picture, that is the console doing its job on the same "
+    "framebuffer: one more reason to run on a quiet system.")
 
 t.h("tearing and what comes next", 9)
 t.p("We write straight into the visible picture while the display reads "
@@ -177,7 +176,8 @@ t.p("We write straight into the visible picture while the display reads "
     "KMS's emulated framebuffer usually does not offer. For a fire, "
     "nobody notices.")
 t.p("When you want more: the real KMS interface (|11libdrm|07, \"dumb "
-    "buffers\" and page flips, see |11man drm-kms|07) gives you proper "
+    "buffers\" and page flips; the libdrm documentation covers them) "
+    "gives you proper "
     "double buffering, and SDL2 can run on the console without any "
     "desktop through its KMS/DRM video driver. But there is a special "
     "kind of joy in |11mmap|07 and a pointer. Mode 13h never died, it "

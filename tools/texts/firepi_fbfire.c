@@ -136,8 +136,8 @@ int main(int argc, char **argv)
         return 1;
     }
     struct fb_fix_screeninfo fix;
-    if (ioctl(fd, FBIOGET_VSCREENINFO, &var) < 0 ||
-        ioctl(fd, FBIOGET_FSCREENINFO, &fix) < 0) {
+    if (ioctl(fd, FBIOGET_VSCREENINFO, &var) < 0
+        || ioctl(fd, FBIOGET_FSCREENINFO, &fix) < 0) {
         perror("FBIOGET");
         return 1;
     }
