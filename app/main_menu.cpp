@@ -69,6 +69,9 @@ void TransitionEffect() {
       WipeQuarters();
       break;
   }
+  // The next screen is played from the cursor; after a wipe it starts at the
+  // top left, as on a cleared screen, wherever the last menu left the cursor.
+  GotoXY(1, 1);
 }
 
 void ShowLogo() {

@@ -21,7 +21,6 @@ def catalogue(title, style, hues, subtitle, arrows_x, hint_fg):
     x1, x2, y1, y2 = PANEL
     # top edge with a tab
     hrule(c, x1, x2, y1, "▄", [dark, mid, light, mid, dark])
-    tab = "▐▀ vora ▀▌"
     # sides
     side = [light, light, mid, mid, mid, dark, dark, dark, 8]
     for j, y in enumerate(range(y1 + 1, y2)):
@@ -37,12 +36,14 @@ def catalogue(title, style, hues, subtitle, arrows_x, hint_fg):
         c.put(x, y2, "▀", ramp_at([8, dark, mid, dark, 8], x - x1, x2 - x1 + 1), 0)
     c.put(arrows_x - 1, 21, "▐", mid, 0)
     c.put(arrows_x + 2, 21, "▌", mid, 0)
-    # side texture: shades fading away from the panel
-    for y in range(y1, y2 + 1):
-        for k, ch in enumerate("▓▒░░"):
-            if (y + k) % 2 == 0 or k < 2:
-                c.put(x1 - 2 - k * 2, y, ch, dark, 0)
-                c.put(x2 + 2 + k * 2, y, ch, dark, 0)
+    # a soft glow on both sides of the panel, strongest in the middle rows
+    for y in range(y1 + 1, y2):
+        d = abs(y - (y1 + y2) / 2.0)
+        n = 4 if d < 2.5 else (3 if d < 4 else 2)
+        for k in range(n):
+            ch = "▓▒░░"[k]
+            c.put(x1 - 2 - k, y, ch, dark, 0)
+            c.put(x2 + 2 + k, y, ch, dark, 0)
     # hints and signature
     c.text(18, 24, "enter", hint_fg)
     c.text(24, 24, "read", 8)

@@ -3,9 +3,9 @@ sixteen colours, the shade and half-block characters, and three colour
 ramps built from them."""
 
 from art.canvas import Canvas
-from art.letters import word, tone
+from art.letters import word, tone, solid
 from art.frames import hrule
-from _styles import FIRE6, ICE6, GREEN6
+from _styles import FIRE6
 
 META = {"eol": "lf"}
 
@@ -95,5 +95,4 @@ def ball(c, cx, cy, r, tones):
 
 
 def _solid(t):
-    from art.letters import solid
     return solid(t)

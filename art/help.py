@@ -4,7 +4,13 @@ as small blue key caps, what they do in grey beside them."""
 from art.canvas import Canvas
 from art.letters import word
 from art.frames import hrule
+import copy
+
 from _styles import ICE6
+
+TITLE = copy.copy(ICE6)
+TITLE.shadow = None               # crisp: the screen is mostly text
+TITLE.bottom_rim = 1
 
 META = {"eol": "crlf", "sauce": "vora - help", "date": "20240605"}
 
@@ -38,7 +44,7 @@ def header(c, x1, x2, y, title):
 
 def build():
     c = Canvas()
-    word(c, "help", "mid", 3, 2, ICE6, spacing=2, cap=[1, 1, 2, 1, 1])
+    word(c, "help", "mid", 3, 2, TITLE, spacing=2, cap=[1, 1, 2, 1, 1])
     c.text(3, 8, "vora", 11)
     c.text(8, 8, "· all the keys", 8)
 

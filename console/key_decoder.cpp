@@ -12,10 +12,10 @@ constexpr uint32_t kAlt = kLeftAltPressed;
 constexpr uint32_t kCtrl = kLeftCtrlPressed;
 constexpr uint32_t kShift = kShiftPressed;
 
-// A CSI sequence longer than this is garbage, not a key; dropping it keeps the
-// held bytes bounded.
+// A CSI sequence longer than this is garbage, not a key: it is dropped whole.
 constexpr std::size_t kMaxCsiLength = 64;
-// OSC, DCS and APC strings (terminal replies) are dropped up to this length.
+// OSC, DCS and APC strings (terminal replies), and overlong CSI sequences, are
+// dropped up to this length; it bounds the held bytes.
 constexpr std::size_t kMaxStringLength = 4096;
 
 // Keys that have no character of their own, with their virtual key code and
@@ -341,9 +341,18 @@ Parse ParseCsi(const uint8_t* p, std::size_t n, std::size_t start, Csi& csi, std
   bool anyParamByte = false;
   for (std::size_t i = start; i < n; ++i) {
     if (i >= kMaxCsiLength) {
-      // Too long for a key: drop it through its final byte if that is here.
-      while (i < n && !(p[i] >= 0x40 && p[i] <= 0x7E)) ++i;
-      length = i < n ? i + 1 : n;
+      // Too long for a key: dropped through its final byte, so its tail does
+      // not read as keys. Until that byte comes the sequence waits, as a
+      // string does and no longer than one (the rest then reads as keys), so
+      // it goes the same way however the bytes are split between reads. A
+      // control byte ends it unfinished, as below.
+      while (i < n && i < kMaxStringLength && p[i] >= 0x20 && p[i] <= 0x3F) ++i;
+      if (i >= kMaxStringLength) {
+        length = i;
+        return Parse::Malformed;
+      }
+      if (i >= n) return Parse::Incomplete;
+      length = (p[i] >= 0x40 && p[i] <= 0x7E) ? i + 1 : i;
       return Parse::Malformed;
     }
     const uint8_t b = p[i];

@@ -24,7 +24,7 @@ namespace {
 // Output format: float stereo. 2048 frames per callback (46 ms at 44.1 kHz) keeps
 // the wake-ups of the audio thread few; latency does not matter for background music.
 constexpr int kChannels = 2;
-constexpr Uint16 kCallbackFrames = 8192;
+constexpr Uint16 kCallbackFrames = 4096;
 
 struct PlayerState {
   bool Initialised = false;

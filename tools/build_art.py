@@ -24,10 +24,10 @@ Usage:
 Standard library only; the same sources always give the same bytes.
 """
 
-import importlib.util
 import os
 import subprocess
 import sys
+import types
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
@@ -44,9 +44,10 @@ def load_module(path):
     if ART not in sys.path:
         sys.path.insert(0, ART)
     name = "art_" + os.path.splitext(os.path.basename(path))[0]
-    spec = importlib.util.spec_from_file_location(name, path)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    mod = types.ModuleType(name)
+    mod.__file__ = path
+    with open(path, encoding="utf-8") as f:
+        exec(compile(f.read(), path, "exec"), mod.__dict__)
     return mod
 
 

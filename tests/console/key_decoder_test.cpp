@@ -342,6 +342,35 @@ TEST(EscapeTimeout, HeldBytesStayBounded) {
   EXPECT_FALSE(decoder.HasPartial());
 }
 
+TEST(EscapeTimeout, OverlongSequenceIsDroppedWholeHoweverItIsSplit) {
+  // The same bytes at once and in reads of every size: the sequence goes
+  // whole, the key after it stays, and nothing of its tail reads as keys.
+  const std::string bytes = "\x1b[" + std::string(100, '1') + "~q";
+  for (std::size_t piece = 1; piece <= bytes.size(); ++piece) {
+    KeyDecoder decoder;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      decoder.Feed(bytes.substr(at, piece), 0);
+    }
+    EXPECT_FALSE(decoder.HasPartial()) << piece;
+    EXPECT_EQ(DriverKeys(decoder), (std::vector<int>{'q'})) << piece;
+  }
+}
+
+TEST(EscapeTimeout, OverlongSequenceCutByEscKeepsTheNextKey) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[" + std::string(100, '1') + "\x1b[A", 0);
+  EXPECT_EQ(DriverKeys(decoder), (std::vector<int>{0, 72}));
+}
+
+TEST(EscapeTimeout, UnfinishedOverlongSequenceWaitsThenIsDropped) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[" + std::string(100, '1'), 0);
+  EXPECT_TRUE(decoder.HasPartial());
+  decoder.Expire(KeyDecoder::kEscapeTimeoutMs);
+  EXPECT_FALSE(decoder.HasPartial());
+  EXPECT_EQ(DriverKeys(decoder), std::vector<int>{});
+}
+
 // --- the matcher itself ---
 
 TEST(MatchKey, PrefixesOfKnownSequencesWait) {

@@ -32,7 +32,7 @@ bool SameEvent(const InputEvent& a, const InputEvent& b) {
 
 void CheckEvent(const InputEvent& ev) {
   FUZZ_CHECK(ev.Type == InputEventType::Key);
-  FUZZ_CHECK(ev.VirtualKeyCode <= 0xFE);  // virtual key codes are 1 to 254
+  FUZZ_CHECK(ev.VirtualKeyCode <= 0xFE);   // virtual key codes are 1 to 254
   FUZZ_CHECK(ev.VirtualScanCode <= 0x7F);  // set-1 make codes
   FUZZ_CHECK((ev.ControlKeyState & ~kKnownBits) == 0);
   // A key gives a character, or a key code the driver can translate.
@@ -68,9 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   options.Utf8 = (flags & 1) != 0;
   options.LinuxConsole = (flags & 2) != 0;
   options.EraseChar = (flags & 4) != 0 ? 8 : 127;
-  static const uint32_t kHeld[8] = {0, kShiftPressed, kLeftCtrlPressed, kLeftAltPressed,
-                                    kShiftPressed | kLeftCtrlPressed, kRightAltPressed,
-                                    kRightCtrlPressed | kShiftPressed, kLeftAltPressed | kShiftPressed};
+  static const uint32_t kHeld[8] = {0,
+                                    kShiftPressed,
+                                    kLeftCtrlPressed,
+                                    kLeftAltPressed,
+                                    kShiftPressed | kLeftCtrlPressed,
+                                    kRightAltPressed,
+                                    kRightCtrlPressed | kShiftPressed,
+                                    kLeftAltPressed | kShiftPressed};
   const uint32_t held = kHeld[(flags >> 3) & 7];
   constexpr uint64_t kStart = 1000;
 

@@ -43,8 +43,7 @@ Played Snapshot(const FuzzConsole& console) {
 }
 
 bool Same(const Played& a, const Played& b) {
-  return a.Cells == b.Cells && a.CursorX == b.CursorX && a.CursorY == b.CursorY &&
-         a.Attr == b.Attr;
+  return a.Cells == b.Cells && a.CursorX == b.CursorX && a.CursorY == b.CursorY && a.Attr == b.Attr;
 }
 
 }  // namespace

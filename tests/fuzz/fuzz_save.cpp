@@ -6,8 +6,9 @@
 // leave the file as it was.
 //
 // Input (option byte from the end):
-//   byte      the source is the rest repeated this many times + 1, so that line
-//             ends also fall on the saver's block boundaries
+//   byte      below 224 the source is the rest; from 224 on the rest repeated
+//             2 to 33 times, so that line ends also fall on the saver's
+//             block boundaries
 //   the rest  the source text
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/stat.h>
@@ -50,7 +51,9 @@ std::vector<std::string> SourceLines(const std::string& source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  const std::size_t copies = std::size_t{in.ConsumeIntegral<uint8_t>()} % 32 + 1;
+  // Mostly the text once; an eighth of the inputs 2 to 32 times.
+  const uint8_t repeat = in.ConsumeIntegral<uint8_t>();
+  const std::size_t copies = repeat < 224 ? 1 : std::size_t{repeat} - 222u;
   const std::string once = in.ConsumeRemainingBytesAsString();
   std::string source;
   for (std::size_t i = 0; i < copies; ++i) source += once;

@@ -15,12 +15,12 @@
 #include "console/memory_device.h"
 #include "text/console_helpers.h"
 
-#define FUZZ_CHECK(cond)                                                               \
-  do {                                                                                 \
-    if (!(cond)) {                                                                     \
+#define FUZZ_CHECK(cond)                                                            \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                    \
-    }                                                                                  \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 // A memory console of 25 or 50 rows with fresh screen and keyboard objects for
@@ -53,8 +53,7 @@ class FuzzConsole {
     FUZZ_CHECK(s.Window.Right == 79 && s.Window.Bottom == s.Rows - 1);
     FUZZ_CHECK(s.Cursor.Y >= s.Window.Top && s.Cursor.Y <= s.Window.Bottom);
     const bool inside = s.Cursor.X >= s.Window.Left && s.Cursor.X <= s.Window.Right;
-    const bool pendingWrap =
-        s.Cursor.X == s.Window.Right + 1 && s.Cursor.Y >= s.Window.Bottom - 1;
+    const bool pendingWrap = s.Cursor.X == s.Window.Right + 1 && s.Cursor.Y >= s.Window.Bottom - 1;
     FUZZ_CHECK(inside || pendingWrap);
     FUZZ_CHECK(dev.Rows() == s.Rows);
     FUZZ_CHECK(dev.CursorX >= 0 && dev.CursorX < 80);
@@ -72,8 +71,8 @@ class FuzzConsole {
 inline const std::string& FuzzScratchDir() {
   static const std::string dir = [] {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                          "/vora-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/vora-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();

@@ -76,13 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(next < markers.size() && markers[next] == start);
     FUZZ_CHECK(next == 0 || markers[next - 1] + 1 < start);  // a new run starts here
     FUZZ_CHECK(f.Attr == attrs[static_cast<std::size_t>(start)]);
-    for (int i = 0; i < f.Length; ++i) {
-      FUZZ_CHECK(next < markers.size() && markers[next] == start + i);
+    // A field's length stops at 255; a longer run is still one field.
+    int i = 0;
+    while (next < markers.size() && markers[next] == start + i && (i < f.Length || i >= 255)) {
       // Each marker of a run is blanked in the colour of the run's first cell.
       const ScreenCell& c = console.dev.Cell((start + i) % 80, (start + i) / 80);
       FUZZ_CHECK(c.Char == ' ' && c.Attr == f.Attr);
       ++next;
+      ++i;
     }
+    FUZZ_CHECK(i == f.Length || (f.Length == 255 && i > 255));
   }
   FUZZ_CHECK(next == markers.size());
 
