@@ -52,6 +52,24 @@ const CatalogueRow kArticleRows[11] = {
 
 void ClearTemplateFields() { TemplateFields.clear(); }
 
+namespace {
+
+// Writes a field's cells on the console with WriteXY and records them in the
+// screen model too, so a help window or the save prompt, which restore the
+// screen from the model, put the header back with its fields filled in rather
+// than with the markers it was drawn with.
+void WriteFieldCells(uint8_t x, uint8_t y, uint8_t attr, const std::string& text) {
+  WriteXY(x, y, attr, text);
+  if (Screen == nullptr || x < 1 || y < 1 || y > 25) return;
+  for (std::size_t i = 0; i < text.size() && x + i <= 80; ++i) {
+    ScreenCell& cell = Screen->Buffer[(y - 1) * 80 + (x - 1) + i];
+    cell.Char = static_cast<uint8_t>(text[i]);
+    cell.Attr = attr;
+  }
+}
+
+}  // namespace
+
 void ScanTemplateFields(char marker, char replacement) {
   TemplateFields.clear();
   bool inRun = false;
@@ -71,7 +89,7 @@ void ScanTemplateFields(char marker, char replacement) {
         TemplateFields.push_back(TCoord{x, y, ReadAttrAt(x, y), 1});
         inRun = true;
       }
-      WriteXY(x, y, TemplateFields.back().Attr, std::string(1, replacement));
+      WriteFieldCells(x, y, TemplateFields.back().Attr, std::string(1, replacement));
     }
   }
 }
@@ -81,9 +99,9 @@ void WriteTemplateField(uint8_t field, const std::string& text) {
   if (field >= TemplateFields.size()) return;
   const TCoord& f = TemplateFields[field];
   if (f.Length == 1) {
-    WriteXY(f.X, f.Y, f.Attr, ShortStr(text));
+    WriteFieldCells(f.X, f.Y, f.Attr, ShortStr(text));
   } else {
-    WriteXY(f.X, f.Y, f.Attr, PadRight(text, f.Length, FieldFillChar));
+    WriteFieldCells(f.X, f.Y, f.Attr, PadRight(text, f.Length, FieldFillChar));
   }
 }
 

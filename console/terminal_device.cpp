@@ -253,8 +253,9 @@ constexpr ScreenCell kFreshCell{32, 7};
 constexpr ScreenCell kUnknownCell{0xFFFF, 0xFFFF};
 constexpr uint16_t kNoticeAttr = 0x4F;  // white on red
 constexpr std::size_t kFlushThreshold = 32 * 1024;
-// Drawing this many cells without a wait sends them anyway.
-constexpr int kMuchPending = 4 * TerminalDevice::kCols * 25;
+// The clock is read after this many changed cells to see whether changes have
+// been held too long.
+constexpr int kCellsPerClockCheck = TerminalDevice::kCols * 25;
 
 bool EnvSaysUtf8() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -508,8 +509,55 @@ void TerminalDevice::MarkDirty(int y, int x0, int x1) {
 }
 
 void TerminalDevice::NoteChanged(int cells) {
-  changedSinceSync_ += cells;
-  if (changedSinceSync_ >= kMuchPending) Sync();
+  changedSinceCheck_ += cells;
+  if (changedSinceCheck_ < kCellsPerClockCheck) return;
+  changedSinceCheck_ = 0;
+  if (config_.MaxHoldMs != kInfinite && TickCount() - lastSendMs_ >= config_.MaxHoldMs) Sync();
+}
+
+void TerminalDevice::NoteScroll(int top, int bottom, int count) {
+  if (scrollCount_ < 0) return;
+  if (scrollCount_ == 0) {
+    scrollTop_ = top;
+    scrollBottom_ = bottom;
+    scrollCount_ = count;
+  } else if (top == scrollTop_ && bottom == scrollBottom_) {
+    scrollCount_ += count;
+  } else {
+    scrollCount_ = -1;
+  }
+  if (scrollCount_ > bottom - top) scrollCount_ = -1;  // nothing of the old rows survives
+}
+
+void TerminalDevice::SendScroll() {
+  const int count = scrollCount_;
+  scrollCount_ = 0;
+  // Only where the terminal holds the whole range and shows nothing else in it.
+  if (count <= 0 || clearPending_ || noticeActive_ || scrollBottom_ >= termRows_) return;
+  // The lines the terminal uncovers take the current background (and, right of
+  // column 80, keep it), so the attributes are reset first.
+  out_ += "\x1b[0m\x1b[";
+  AppendNumber(out_, static_cast<unsigned>(scrollTop_ + 1));
+  out_ += ';';
+  AppendNumber(out_, static_cast<unsigned>(scrollBottom_ + 1));
+  out_ += "r\x1b[";
+  AppendNumber(out_, static_cast<unsigned>(scrollBottom_ + 1));
+  out_ += 'H';
+  out_.append(static_cast<std::size_t>(count), '\n');  // line feeds at the bottom margin scroll
+  out_ += "\x1b[r";  // margins back to the whole screen; the cursor goes home
+  attrKnown_ = false;
+  termX_ = 0;
+  termY_ = 0;
+  // The terminal's rows moved as the grid's did; the uncovered ones are unknown.
+  for (int y = scrollTop_; y <= scrollBottom_; ++y) {
+    auto row = sent_.begin() + y * kCols;
+    if (y + count <= scrollBottom_) {
+      std::copy_n(row + count * kCols, kCols, row);
+    } else {
+      std::fill_n(row, kCols, kUnknownCell);
+      MarkDirty(y, 0, kCols - 1);
+    }
+  }
 }
 
 void TerminalDevice::WriteCells(const ScreenCell* cells, int width, int height,
@@ -559,30 +607,49 @@ void TerminalDevice::ScrollRect(const ConsoleRect& scroll, const ConsoleRect& cl
   if (sl > sr || st > sb) return;
   const int cl = std::max<int>(clip.Left, 0), ct = std::max<int>(clip.Top, 0);
   const int cr = std::min<int>(clip.Right, kCols - 1), cb = std::min<int>(clip.Bottom, rows_ - 1);
-  auto inClip = [&](int x, int y) { return x >= cl && x <= cr && y >= ct && y <= cb; };
+  if (cl > cr || ct > cb) return;  // only cells inside the clip change
   const int w = sr - sl + 1, h = sb - st + 1;
+  // Where the source's (cut) top-left cell lands.
   const int dx = destX + (sl - scroll.Left), dy = destY + (st - scroll.Top);
-  auto inDest = [&](int x, int y) { return x >= dx && x < dx + w && y >= dy && y < dy + h; };
 
-  scratch_ = grid_;  // the source is read as it was before anything moved
+  // The source rows as they were before anything moved.
   for (int y = st; y <= sb; ++y) {
-    for (int x = sl; x <= sr; ++x) {
-      if (inClip(x, y) && !inDest(x, y)) {
-        grid_[static_cast<std::size_t>(y * kCols + x)] = fill;
-        MarkDirty(y, x, x);
-      }
-    }
+    const auto from = grid_.begin() + y * kCols + sl;
+    std::copy(from, from + w, scratch_.begin() + y * kCols + sl);
   }
-  for (int y = 0; y < h; ++y) {
-    const int ty = dy + y;
-    if (ty < 0 || ty >= rows_) continue;
-    for (int x = 0; x < w; ++x) {
-      const int tx = dx + x;
-      if (tx < 0 || tx >= kCols || !inClip(tx, ty)) continue;
-      grid_[static_cast<std::size_t>(ty * kCols + tx)] =
-          scratch_[static_cast<std::size_t>((st + y) * kCols + sl + x)];
-      MarkDirty(ty, tx, tx);
+  // Source cells inside the clip that the moved block does not cover take the fill.
+  for (int y = std::max(st, ct); y <= std::min(sb, cb); ++y) {
+    const int a = std::max(sl, cl), b = std::min(sr, cr);
+    if (a > b) continue;
+    auto row = grid_.begin() + y * kCols;
+    if (y >= dy && y < dy + h) {
+      const int leftEnd = std::min(b, dx - 1), rightStart = std::max(a, dx + w);
+      if (a <= leftEnd) std::fill(row + a, row + leftEnd + 1, fill);
+      if (rightStart <= b) std::fill(row + rightStart, row + b + 1, fill);
+    } else {
+      std::fill(row + a, row + b + 1, fill);
     }
+    MarkDirty(y, a, b);
+  }
+  // The block itself, cut to the clip and the buffer.
+  const int x0 = std::max({dx, cl, 0}), x1 = std::min({dx + w - 1, cr, kCols - 1});
+  for (int y = 0; y < h && x0 <= x1; ++y) {
+    const int ty = dy + y;
+    if (ty < ct || ty > cb) continue;
+    const auto from = scratch_.begin() + (st + y) * kCols + sl + (x0 - dx);
+    std::copy(from, from + (x1 - x0 + 1), grid_.begin() + ty * kCols + x0);
+    MarkDirty(ty, x0, x1);
+  }
+
+  // Whole rows moving up inside a clip of the same rows is what a terminal's
+  // own scroll does.
+  const bool wholeRows = sl == 0 && sr == kCols - 1 && scroll.Left == 0 &&
+                         scroll.Right == kCols - 1 && scroll.Top == st && scroll.Bottom == sb &&
+                         cl == 0 && cr == kCols - 1 && ct == st && cb == sb && dx == 0;
+  if (wholeRows && dy < st) {
+    NoteScroll(st, sb, st - dy);
+  } else {
+    scrollCount_ = -1;
   }
   NoteChanged(w * h);
 }
@@ -629,6 +696,7 @@ void TerminalDevice::UpdateNotice() {
 
 void TerminalDevice::InvalidateAll() {
   sent_.fill(kUnknownCell);
+  scrollCount_ = 0;
   for (int y = 0; y < rows_; ++y) MarkDirty(y, 0, kCols - 1);
   clearPending_ = true;
 }
@@ -767,6 +835,7 @@ void TerminalDevice::ComposeRow(int y) {
 
 void TerminalDevice::Sync() {
   ProcessSignals();
+  SendScroll();
   if (clearPending_) {
     out_ += "\x1b[0m\x1b[2J";
     attrKnown_ = false;
@@ -791,7 +860,8 @@ void TerminalDevice::Sync() {
     termCursorVisible_ = true;
   }
   FlushOut();
-  changedSinceSync_ = 0;
+  changedSinceCheck_ = 0;
+  lastSendMs_ = TickCount();
 }
 
 void TerminalDevice::FlushOut() {

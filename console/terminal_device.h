@@ -38,6 +38,9 @@ class TerminalDevice : public ConsoleDevice {
     int Rows = 25;
     // Where output goes instead of OutFd when set (tests and benchmarks).
     std::function<void(std::string_view)> Sink;
+    // Changes held this long without a wait are sent anyway (kInfinite: only
+    // when the program waits or syncs).
+    uint32_t MaxHoldMs = 50;
   };
 
   // True when standard input and standard output are both terminals.
@@ -122,6 +125,8 @@ class TerminalDevice : public ConsoleDevice {
   void InvalidateAll();
   void MarkDirty(int y, int x0, int x1);
   void NoteChanged(int cells);
+  void NoteScroll(int top, int bottom, int count);
+  void SendScroll();
   ScreenCell FrameCell(int x, int y) const;
   void ComposeRow(int y);
   void MoveTo(int x, int y);
@@ -144,7 +149,14 @@ class TerminalDevice : public ConsoleDevice {
   std::array<ScreenCell, kCols * kMaxRows> sent_{};  // as last sent; Char 0xFFFF unknown
   std::array<ScreenCell, kCols * kMaxRows> scratch_{};
   std::array<Span, kMaxRows> dirty_{};
-  int changedSinceSync_ = 0;
+  int changedSinceCheck_ = 0;
+  uint64_t lastSendMs_ = 0;
+  // Whole-width scrolls of one row range since the last send, sent as a
+  // terminal scroll so only the rows it uncovers are painted. Count -1: the
+  // scrolls seen cannot be sent that way.
+  int scrollTop_ = 0;
+  int scrollBottom_ = 0;
+  int scrollCount_ = 0;
 
   int cursorX_ = 0;
   int cursorY_ = 0;

@@ -29,6 +29,11 @@ bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
 }
 
+// A byte that is stored as it stands when no code or sequence is pending.
+bool IsPlain(uint8_t ch) {
+  return ch >= 32 && ch != '|';
+}
+
 // True when the text is a number by StrToInt's reading whose value is 0
 // ("00", " 0", "+0", "$0" ...). StrToInt answers 0 both for those and for text
 // that is no number at all, and only the former is a colour code.
@@ -81,11 +86,14 @@ bool TMsgBaseAnsi::ProcessBlock(const uint8_t* bytes, std::size_t length) {
     // A line counts as content as soon as any byte is met on it.
     if (CurLine > LineCount) LineCount = CurLine;
     const uint8_t ch = bytes[i];
-    // Most bytes of an article are plain text outside any code or sequence;
-    // they are stored straight away. (Outside a sequence there are no
-    // parameters, so the reset that ProcessChar does after storing is void.)
-    if (ch >= 32 && ch != '|' && Escape == 0 && !PipePending) {
-      PutChar(ch);
+    // Most bytes of an article are plain text outside any code or sequence:
+    // a run of them is stored a line's piece at a time. (Outside a sequence
+    // there are no parameters, so the reset ProcessChar does after storing is void.)
+    if (IsPlain(ch) && Escape == 0 && !PipePending) {
+      std::size_t end = i + 1;
+      while (end < length && IsPlain(bytes[end])) ++end;
+      StoreRun(bytes + i, end - i);
+      i = end - 1;
       continue;
     }
     if (ch == kLf) {
@@ -101,6 +109,28 @@ bool TMsgBaseAnsi::ProcessBlock(const uint8_t* bytes, std::size_t length) {
     }
   }
   return false;
+}
+
+void TMsgBaseAnsi::StoreRun(const uint8_t* run, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (CurLine > LineCount) LineCount = CurLine;
+    if (CurLine >= MaxLines) {
+      PutChar(run[done++]);  // the last line: the full document's rule, byte by byte
+      continue;
+    }
+    const std::size_t room = DocWidth - CurCol + 1;
+    const std::size_t n = count - done < room ? count - done : room;
+    DocCell* cell = &DocCells[CurLine - 1][CurCol - 1];
+    for (std::size_t k = 0; k < n; ++k) cell[k] = DocCell{run[done + k], Attr};
+    done += n;
+    if (n == room) {
+      CurCol = 1;  // the 80th column was written: wrap as PutChar does
+      ++CurLine;
+    } else {
+      CurCol = static_cast<uint8_t>(CurCol + n);
+    }
+  }
 }
 
 void TMsgBaseAnsi::ProcessChar(uint8_t ch) {

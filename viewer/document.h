@@ -76,6 +76,9 @@ class TMsgBaseAnsi {
     return DocCells[line - 1][column - 1];
   }
 
+  // Stores count plain bytes as PutChar would, a line's piece at a time.
+  void StoreRun(const uint8_t* run, std::size_t count);
+
   bool PipePending = false;
   std::string PipeCode;
   DocCell DocCells[MaxLines][DocWidth];

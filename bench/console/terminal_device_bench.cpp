@@ -91,6 +91,31 @@ void BM_OneChangedCell(benchmark::State& state) {
 }
 BENCHMARK(BM_OneChangedCell);
 
+void BM_ScrollOneLine(benchmark::State& state) {
+  // The screen driver's scroll at the bottom row, then a new line of text.
+  Counting out;
+  TerminalDevice dev(out.Config(false));
+  Draw(dev, VariedScreen(1));
+  dev.Sync();
+  out.Bytes = 0;
+  const ConsoleRect window{0, 0, 79, 24};
+  std::vector<ScreenCell> line(80);
+  int n = 0;
+  for (auto _ : state) {
+    for (int x = 0; x < 80; ++x) {
+      line[static_cast<std::size_t>(x)] = {static_cast<uint16_t>('a' + (x + n) % 26),
+                                           static_cast<uint16_t>(x < 40 ? 0x1E : 0x4F)};
+    }
+    ++n;
+    dev.ScrollRect(window, window, 0, -1, ScreenCell{32, 7});
+    dev.WriteCells(line.data(), 80, 1, {0, 24, 79, 24});
+    dev.Sync();
+  }
+  state.counters["bytes_per_send"] =
+      benchmark::Counter(static_cast<double>(out.Bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ScrollOneLine);
+
 void BM_DecodeKeys(benchmark::State& state) {
   // Typing mixed with cursor and function keys of several terminal families.
   std::string input;

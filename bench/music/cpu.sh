@@ -24,7 +24,8 @@ cleanup() {
   tmux -S "$work/tmux.sock" kill-server 2>/dev/null || true
   [[ -n ${player:-} ]] && kill "$player" 2>/dev/null || true
   pulseaudio -k 2>/dev/null || true
-  rm -rf "$work"
+  for _ in $(seq 50); do pactl info >/dev/null 2>&1 || break; sleep 0.1; done
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 

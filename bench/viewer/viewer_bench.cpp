@@ -4,7 +4,7 @@
 //   build-*/bench/viewer/viewer_bench --benchmark_counters_tabular=true
 //
 // The article (5000 lines of text with colour sequences, pipe codes, cursor
-// moves and line erases, about 400 KiB) is generated deterministically into a
+// moves and line erases, about 420 KB) is generated deterministically into a
 // temporary directory at start and removed at the end.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -74,8 +74,8 @@ TEST_F(TemplateTest, MissingFieldNumberWritesNothingAndScanRebuildsTheList) {
   WriteTemplateField(1, "nowhere");
   WriteTemplateField(255, "nowhere");
   for (int y = 0; y < 25; ++y) EXPECT_EQ(dev.RowString(y).find("nowhere"), std::string::npos);
-  ScanTemplateFields('!', ' ');  // markers were blanked on the console only
-  EXPECT_EQ(TemplateFields.size(), 1u) << "the model still holds the marker";
+  ScanTemplateFields('!', ' ');  // the scan blanked the marker in the model too
+  EXPECT_TRUE(TemplateFields.empty());
   ClearTemplateFields();
   EXPECT_TRUE(TemplateFields.empty());
 }
@@ -94,6 +94,18 @@ TEST_F(TemplateTest, RunLongerThan255CellsIsOneFieldOf255) {
   EXPECT_EQ(dev.Cell(59, 7).Attr, 0x1F);
   WriteTemplateField(0, "title");
   EXPECT_EQ(Cells(1, 5, 6), std::string("title\0", 6));
+}
+
+TEST_F(TemplateTest, FilledFieldsSurviveASaveAndRestoreOfTheScreen) {
+  Draw(5, 2, 0x0F, "Article!");
+  ScanTemplateFields('!', ' ');
+  WriteTemplateField(0, "news from the scene");
+  EXPECT_EQ(ReadCharAt(12, 2), 'n') << "the model holds the field's text";
+  ScreenImage image;
+  SaveScreen(image);
+  ClearScreen();
+  RestoreScreen(image);
+  EXPECT_EQ(Cells(5, 2, 26), "Articlenews from the scene");
 }
 
 }  // namespace

@@ -224,15 +224,45 @@ TEST(TerminalGlyphs, CellsInTheTerminalsEncoding) {
   }
 }
 
-TEST(TerminalSync, MuchPendingIsSentWithoutAWait) {
+TEST(TerminalSync, ChangesHeldTooLongAreSentWithoutAWait) {
+  for (const uint32_t hold : {0u, kInfinite}) {
+    Captured cap;
+    TerminalDevice::Config c = cap.Config();
+    c.MaxHoldMs = hold;
+    TerminalDevice dev(c);
+    dev.Sync();
+    cap.Take();
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int y = 0; y < 25; ++y)
+        Put(dev, 0, y, std::string(80, static_cast<char>('a' + pass)), 7);
+    }
+    EXPECT_EQ(cap.Out.empty(), hold == kInfinite) << "hold " << hold;
+  }
+}
+
+TEST(TerminalSync, WindowScrollIsSentAsATerminalScroll) {
   Captured cap;
-  TerminalDevice dev(cap.Config());
+  TerminalDevice dev(cap.Config(100, 30));
+  for (int y = 0; y < 25; ++y) Put(dev, 0, y, std::string(80, static_cast<char>('A' + y)), 0x1E);
   dev.Sync();
   cap.Take();
-  for (int pass = 0; pass < 5; ++pass) {
-    for (int y = 0; y < 25; ++y) Put(dev, 0, y, std::string(80, static_cast<char>('a' + pass)), 7);
+  // Three lines scroll in, as the screen driver does it.
+  const ConsoleRect window{0, 0, 79, 24};
+  for (int i = 0; i < 3; ++i) {
+    dev.ScrollRect(window, window, 0, -1, ScreenCell{32, 0x1E});
+    Put(dev, 0, 24, "new line " + std::to_string(i), 0x1E);
   }
-  EXPECT_FALSE(cap.Out.empty()) << "five screens drawn and nothing sent";
+  dev.Sync();
+  const std::string out = cap.Take();
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[1;25r\x1b[25H\n\n\n\x1b[r", 0), 0u) << out;
+  EXPECT_LT(out.size(), 3u * 100) << "only the three uncovered rows are painted";
+  EXPECT_NE(out.find("new line 2"), std::string::npos);
+
+  // A scroll of part of the screen is sent as changed cells instead.
+  const ConsoleRect part{0, 5, 39, 10};
+  dev.ScrollRect(part, part, 0, 4, ScreenCell{32, 7});
+  dev.Sync();
+  EXPECT_EQ(cap.Take().find("r\x1b["), std::string::npos);
 }
 
 TEST(TerminalSync, SleepAndWaitSendFirst) {
@@ -769,7 +799,8 @@ TEST_F(TerminalRestore, TerminalGoesAway) {
   EXPECT_FALSE(CleanupFileExists());
 }
 
-class TerminalRestoreOnSignal : public TerminalRestore, public ::testing::WithParamInterface<int> {};
+class TerminalRestoreOnSignal : public TerminalRestore,
+                                public ::testing::WithParamInterface<int> {};
 
 TEST_P(TerminalRestoreOnSignal, RestoresCleansUpAndDiesOfTheSignal) {
   const int sig = GetParam();

@@ -307,6 +307,26 @@ TEST(VtermSizes, LargerTerminalShowsTheScreenTopLeft) {
   }
   EXPECT_EQ(emu.Cell(80, 0).chars[0], 0u) << "nothing drawn right of column 80";
   EXPECT_EQ(emu.Cell(0, 25).chars[0], 0u) << "nothing drawn below row 25";
+
+  // Scrolling the screen moves only the screen's rows and leaves no colour
+  // right of column 80 or below row 25.
+  const ConsoleRect window{0, 0, 79, 24};
+  for (int i = 0; i < 4; ++i) {
+    dev.ScrollRect(window, window, 0, -1, ScreenCell{32, 0x4E});
+    const ScreenCell cell{static_cast<uint16_t>('0' + i), 0x4E};
+    dev.WriteCells(&cell, 1, 1, {static_cast<int16_t>(i), 24, static_cast<int16_t>(i), 24});
+    if (i % 2 == 1) dev.Sync();
+  }
+  for (int y = 0; y < 25; ++y) {
+    for (int x = 0; x < 80; ++x) ASSERT_TRUE(Shows(emu, dev, x, y, Colours::Ansi16));
+  }
+  for (int y = 0; y < 40; ++y) {
+    for (int x = y < 25 ? 80 : 0; x < 120; ++x) {
+      const VTermScreenCell cell = emu.Cell(x, y);
+      ASSERT_EQ(cell.chars[0], 0u) << x << "," << y;
+      ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << x << "," << y << " " << Describe(cell.bg);
+    }
+  }
 }
 
 }  // namespace

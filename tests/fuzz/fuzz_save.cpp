@@ -51,7 +51,7 @@ std::vector<std::string> SourceLines(const std::string& source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  // Mostly the text once; an eighth of the inputs 2 to 32 times.
+  // Mostly the text once; an eighth of the inputs 2 to 33 times.
   const uint8_t repeat = in.ConsumeIntegral<uint8_t>();
   const std::size_t copies = repeat < 224 ? 1 : std::size_t{repeat} - 222u;
   const std::string once = in.ConsumeRemainingBytesAsString();

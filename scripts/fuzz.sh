@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (build-fuzz/, clang with libFuzzer, ASan and UBSan)
+# and runs every target at once for SECONDS each (default 15), each on a fresh
+# copy of its seed corpus. Prints one line per target and a final
+#   fuzz: N passed, N failed
+# and exits non-zero when any target found a crash, a hang or a leak, or when
+# the build failed. A failing target's input is kept in build-fuzz/fuzz-artifacts/.
+#
+#   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh --corpus DIR [SECONDS]   keep and grow the corpus in DIR/<target>
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+keep_corpus=""
+if [[ "${1:-}" == "--corpus" ]]; then
+  keep_corpus=${2:?--corpus needs a directory}
+  shift 2
+fi
+seconds=${1:-15}
+if ! [[ $seconds =~ ^[0-9]+$ ]] || [[ $seconds -lt 1 ]]; then
+  echo "usage: $0 [--corpus DIR] [SECONDS]" >&2
+  exit 2
+fi
+
+build=$root/build-fuzz
+targets=(interpreter player document key_decoder strings save template)
+
+# --- build ---
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  if ! CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVORA_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1; then
+    cat "$build.configure.log"
+    echo "fuzz: 0 passed, ${#targets[@]} failed (configure)"
+    exit 1
+  fi
+  rm -f "$build.configure.log"
+fi
+mkdir -p "$build/fuzz-logs"
+if ! cmake --build "$build" --target fuzzers -j"$(nproc)" >"$build/fuzz-logs/build.log" 2>&1; then
+  tail -n 40 "$build/fuzz-logs/build.log"
+  echo "fuzz: 0 passed, ${#targets[@]} failed (build)"
+  exit 1
+fi
+
+# --- corpus ---
+work=$(mktemp -d "${TMPDIR:-/tmp}/vora-fuzz-run.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+if ! "$root/tests/fuzz/make_corpus.sh" "$work/seeds" >/dev/null; then
+  echo "fuzz: 0 passed, ${#targets[@]} failed (corpus)"
+  exit 1
+fi
+corpus_of() {  # the directory target $1 runs on
+  if [[ -n $keep_corpus ]]; then echo "$keep_corpus/$1"; else echo "$work/corpus/$1"; fi
+}
+for t in "${targets[@]}"; do
+  dir=$(corpus_of "$t")
+  mkdir -p "$dir"
+  cp -f "$work/seeds/$t"/* "$dir/" 2>/dev/null || true
+done
+
+# --- run, all targets at once ---
+artifacts=$build/fuzz-artifacts
+pids=()
+for t in "${targets[@]}"; do
+  rm -rf "${artifacts:?}/$t"
+  mkdir -p "$artifacts/$t" "$work/tmp/$t"
+  log=$build/fuzz-logs/$t.log
+  # libFuzzer stops by itself after SECONDS; the outer limit only ends a run
+  # that hangs outside an input (loading the corpus, a stuck exit).
+  TMPDIR=$work/tmp/$t timeout --kill-after=10 $((seconds + 120)) \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/$t/" "$(corpus_of "$t")" \
+    </dev/null >"$log" 2>&1 &
+  pids+=($!)
+done
+
+passed=0
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  wait "${pids[$i]}"
+  rc=$?
+  log=$build/fuzz-logs/$t.log
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [[ $rc -eq 0 ]]; then
+    passed=$((passed + 1))
+    echo "fuzz_$t: ok, ${runs:-?} runs in ${seconds}s"
+  else
+    failed=$((failed + 1))
+    what=$(grep -m1 -E 'ERROR: |check failed|runtime error|SUMMARY' "$log" || true)
+    echo "fuzz_$t: FAILED (exit $rc) ${what:-see the log}; log $log, inputs in $artifacts/$t/"
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
