@@ -913,9 +913,8 @@ void TerminalDevice::ProcessSignals() {
 
 // --- input ---
 
-void TerminalDevice::SetInputMode(uint32_t mode) {
+void TerminalDevice::SetInputMode(uint32_t /*mode*/) {
   // Raw mode is the only mode the drivers use; the terminal is in it throughout.
-  inputMode_ = mode;
 }
 
 uint32_t TerminalDevice::HeldState() const {
@@ -1012,7 +1011,6 @@ uint32_t TerminalDevice::PendingEvents() {
 
 void TerminalDevice::HangUp() {
   static bool inHandler = false;
-  hungUp_ = true;
   void (*handler)() = g_hangupHandler.load();
   if (handler != nullptr && !inHandler) {
     inHandler = true;

@@ -180,6 +180,4 @@ class TerminalDevice : public ConsoleDevice {
   bool outputBroken_ = false;
 
   KeyDecoder decoder_;
-  uint32_t inputMode_ = 0;
-  bool hungUp_ = false;
 };

@@ -1,10 +1,12 @@
 // The viewer loop, its help window and the save of an article as plain text.
+#include <algorithm>
 #include "viewer/viewer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "text/console_helpers.h"
@@ -66,6 +68,15 @@ void PageUp(TViewState& view) {
   DrawPage(view);
 }
 
+// Puts a saved screen back on the console and into the screen model. The
+// screen's own restore leaves the model alone, so the model would still hold
+// the help window or the prompt, and the next window's save would bring them
+// back; the windows here promise the screen exactly as it was.
+void PutScreenBack(const ScreenImage& image) {
+  RestoreScreen(image);
+  if (Screen != nullptr) std::copy(image.Cells, image.Cells + 25 * 80, Screen->Buffer);
+}
+
 void ShowHelp(const TViewState& view) {
   ScreenImage image;
   SaveScreen(image);
@@ -77,7 +88,7 @@ void ShowHelp(const TViewState& view) {
   // One key closes the window; an extended key is taken whole, so that its
   // code byte does not reach the viewer as a key of its own.
   if (ReadKey() == 0) ReadKey();
-  RestoreScreen(image);
+  PutScreenBack(image);
 }
 
 void SaveFlow(const TViewState& view) {
@@ -87,7 +98,7 @@ void SaveFlow(const TViewState& view) {
   if (InputPrompt(15, 12, 67, 17, " Save Article ", "Enter Filename:", name) && !name.empty()) {
     SaveArticle(view.FileName, name);  // nothing tells the reader how it went
   }
-  RestoreScreen(image);
+  PutScreenBack(image);
 }
 
 void HandleExtended(TViewState& view, uint8_t code) {

@@ -78,7 +78,7 @@ printf '| %-34s | %8s | %10s |\n' "process" "CPU" "VmHWM"
 printf '|%s|%s|%s|\n' "------------------------------------" "----------" "------------"
 run_vora "vora, music playing (music1)"
 run_vora "vora --silent (the menu alone)" --silent
-openmpt123 --batch --quiet --no-meters --repeat -1 "$module" </dev/null >/dev/null 2>&1 &
+openmpt123 --batch --quiet --no-meters --samplerate 44100 --repeat -1 "$module" </dev/null >/dev/null 2>&1 &
 player=$!
 sleep 2
 measure "openmpt123 --batch (music1)" "$player"

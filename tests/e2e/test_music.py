@@ -226,6 +226,17 @@ class Program:
         self.wait_screen('e x i t', timeout=60)
         time.sleep(0.5)  # the menu's first cycle: its rows drawn, the wave started
 
+    def pid(self):
+        """The program's process, found by its executable."""
+        for entry in os.listdir('/proc'):
+            if entry.isdigit():
+                try:
+                    if os.readlink('/proc/%s/exe' % entry) == self.exe:
+                        return int(entry)
+                except OSError:
+                    continue
+        return None
+
     def file(self, name):
         return os.path.join(self.prog_dir, name)
 
@@ -288,6 +299,28 @@ def test_music_plays_toggles_and_switches(binary):
         expect(not os.path.exists(prog.file('bassmod.so')), 'bassmod.so left behind')
         expect(not os.path.exists(prog.file('music.mod')), 'music.mod left behind')
         rec.wait_silence(timeout=5)
+    finally:
+        if prog:
+            prog.close()
+        server.stop()
+
+
+def test_termination_signal_ends_the_music(binary):
+    # The audio library must leave SIGTERM to the program: it ends, the sound stops,
+    # and its temporary files go, as at any termination signal.
+    server = SoundServer()
+    prog = None
+    try:
+        rec = server.record()
+        prog = Program(binary, env=server.env)
+        prog.to_main_menu()
+        rec.wait_sound(timeout=10)
+        pid = prog.pid()
+        expect(pid is not None, 'no program process')
+        os.kill(pid, signal.SIGTERM)
+        wait_until(lambda: prog.pid() is None, 15, 'the program to end on SIGTERM')
+        rec.wait_silence(timeout=5)
+        expect(not os.path.exists(prog.file('music.mod')), 'music.mod left behind')
     finally:
         if prog:
             prog.close()
@@ -408,6 +441,7 @@ def dry_run():
 
 TESTS = [
     test_music_plays_toggles_and_switches,
+    test_termination_signal_ends_the_music,
     test_without_sound_server_init_fails_and_runs_on,
     test_library_that_cannot_load_reports_and_runs_on,
     test_silent_writes_nothing_and_plays_nothing,

@@ -319,6 +319,21 @@ TEST_F(ViewerTest, HelpWindowShowsAndPutsTheScreenBackExactly) {
   EXPECT_EQ(after.CursorY, before.CursorY);
 }
 
+TEST_F(ViewerTest, SavePromptAfterTheHelpWindowBringsBackThePageNotTheHelp) {
+  // The help window's restore must put the model back too, or the save
+  // prompt's own save and restore would paint the help window again.
+  DrawHeader();
+  const std::string path = Article(40);
+  Push({kF1, Ch('x'), kCtrlS, kEnter, Ch('n'), kEscape});
+  ViewFile(path, 7, 22);
+  ASSERT_GE(dev.Snapshots.size(), 4u);
+  const auto& before = dev.Snapshots.front();
+  const auto& after = dev.Snapshots.back();
+  for (std::size_t i = 0; i + 1 < before.Cells.size(); ++i) {
+    EXPECT_EQ(after.Cells[i], before.Cells[i]) << "column " << i % 80 + 1 << " row " << i / 80 + 1;
+  }
+}
+
 TEST_F(ViewerTest, AnExtendedKeyClosesTheHelpWindowWhole) {
   // Down's code byte (80, "P") must not reach the viewer as a page-down key.
   const std::string path = Article(40);

@@ -1,0 +1,586 @@
+#!/usr/bin/env python3
+"""Whole-program figures of the magazine, driven through pseudo-terminals.
+
+    bench/session/measure.py [--vora BINARY] latency [--keys 200] [--music]
+    bench/session/measure.py [--vora BINARY] startup [--runs 20] [--music]
+    bench/session/measure.py [--vora BINARY] idle    [--seconds 60] [--music]
+    bench/session/measure.py [--vora BINARY] memory  [--music]
+    bench/session/measure.py [--vora BINARY] crowd   [--readers 50] [--seconds 30] [--music] [--link]
+
+BINARY defaults to build/vora. Every reader runs from a fresh temporary program
+directory holding a copy of the binary (it writes its temporary files next to
+itself), on its own pseudo-terminal of 80 by 25 with TERM=xterm-256color and a
+UTF-8 locale, and the directory is removed afterwards. Without --music the
+program gets --silent; with --music a private PulseAudio server with a null
+sink is started for the run (pulseaudio and pulseaudio-utils needed).
+
+  latency  time from write() of a cursor key to the read() that brings the
+           redraw of the highlight, while the main menu waves; every redraw is
+           checked: the new row in bright white, the old one in dark grey.
+  startup  time from exec to the read() that brings the first visible byte of
+           the logo after the initial clear.
+  idle     utime+stime from /proc/PID/stat over a time of idling in the main
+           menu, as percent of one core.
+  memory   VmHWM while the longest article is open and scrolled to its end.
+  crowd    many readers idling in the main menu at once: their CPU, summed
+           VmRSS and PSS (/proc/PID/smaps_rollup). --link hard-links one copy
+           of the binary into every directory instead of copying it, so the
+           readers share its pages as they would share an installed program.
+Python 3 standard library only.
+"""
+
+import argparse
+import contextlib
+import fcntl
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TICK = os.sysconf("SC_CLK_TCK")
+
+# Main menu: rows 10 to 14 from column 53; the highlighted row in |15 (bright
+# white), the others in |08 (dark grey), 16 colours since COLORTERM is unset.
+MENU_ROWS = ["e d i t o r i a l", "a r t i c l e s", "t u t o r s", "a b o u t", "e x i t"]
+MENU_X, MENU_Y = 53, 10
+FG_HIGHLIGHT, FG_NORMAL = 97, 90
+KEY_DOWN, KEY_UP, KEY_END, KEY_ENTER = b"\x1b[B", b"\x1b[A", b"\x1b[F", b"\r"
+
+CSI_RE = re.compile(rb"\x1b\[([0-9;?]*)([@-~])")
+
+
+def now_ns():
+    return time.monotonic_ns()
+
+
+def at_row(row, col, text):
+    """Pattern of the terminal device placing text at a cell: CUP, any SGRs, text."""
+    return re.compile(
+        rb"\x1b\[%d;%dH(?:\x1b\[[0-9;]*m)*" % (row, col) + re.escape(text.encode()))
+
+
+def menu_drawn():
+    return at_row(MENU_Y + 4, MENU_X, MENU_ROWS[4])
+
+
+class Reader:
+    """One running magazine on its own pseudo-terminal and program directory."""
+
+    def __init__(self, vora, args, env, link_from=None):
+        self.dir = tempfile.mkdtemp(prefix="vora-session-")
+        exe = os.path.join(self.dir, "vora")
+        if link_from:
+            os.link(link_from, exe)
+        else:
+            shutil.copy2(vora, exe)
+        rfd, wfd = os.pipe()
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                os.close(rfd)
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                os.chdir(self.dir)
+                os.write(wfd, struct.pack("q", now_ns()))
+                os.execve(exe, [exe] + args, env)
+            finally:
+                os._exit(127)
+        os.close(wfd)
+        stamp = os.read(rfd, 8)
+        os.close(rfd)
+        self.exec_ns = struct.unpack("q", stamp)[0]
+        self.pid, self.fd = pid, fd
+        os.set_blocking(fd, False)
+        self.out = bytearray()
+        self.chunks = []  # (time of the read, offset of its first byte in out)
+        self.closed = False
+        self.status = None
+
+    def read_some(self):
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            return 0
+        except OSError:  # EIO: the program has closed the terminal
+            data = b""
+        t = now_ns()
+        if not data:
+            self.closed = True
+            return 0
+        self.chunks.append((t, len(self.out)))
+        self.out += data
+        return len(data)
+
+    def time_of(self, offset):
+        """Time of the read() that delivered the byte at offset."""
+        lo, hi = 0, len(self.chunks) - 1
+        while lo < hi:
+            mid = (lo + hi + 1) // 2
+            if self.chunks[mid][1] <= offset:
+                lo = mid
+            else:
+                hi = mid - 1
+        return self.chunks[lo][0]
+
+    def send(self, data):
+        t = now_ns()
+        os.write(self.fd, data)
+        return t
+
+    def wait_for(self, pattern, start=0, timeout=15.0):
+        """Reads until pattern occurs at or after start; returns the match."""
+        deadline = time.monotonic() + timeout
+        while True:
+            m = pattern.search(self.out, start)
+            if m:
+                return m
+            if self.closed or time.monotonic() > deadline:
+                tail = bytes(self.out[-300:])
+                raise RuntimeError("no %r within %.0f s; output ends %r" %
+                                   (pattern.pattern, timeout, tail))
+            pump([self], 0.05)
+
+    def stop(self, timeout=10.0):
+        """Exits with the "x" hot key (falls back to SIGTERM) and removes the directory."""
+        if self.status is None:
+            with contextlib.suppress(OSError):
+                self.send(b"x")
+            deadline = time.monotonic() + timeout
+            while self.status is None and time.monotonic() < deadline:
+                pump([self], 0.05)
+                pid, status = os.waitpid(self.pid, os.WNOHANG)
+                if pid:
+                    self.status = status
+            if self.status is None:
+                os.kill(self.pid, signal.SIGTERM)
+                self.status = os.waitpid(self.pid, 0)[1]
+        with contextlib.suppress(OSError):
+            os.close(self.fd)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def pump(readers, seconds):
+    """Reads every reader's output for the given time (at least one poll)."""
+    deadline = time.monotonic() + seconds
+    by_fd = {r.fd: r for r in readers if not r.closed}
+    poller = select.poll()
+    for fd in by_fd:
+        poller.register(fd, select.POLLIN)
+    while by_fd:
+        left = max(0.0, deadline - time.monotonic())
+        events = poller.poll(left * 1000)
+        for fd, _ in events:
+            r = by_fd[fd]
+            r.read_some()
+            if r.closed:
+                poller.unregister(fd)
+                del by_fd[fd]
+        if time.monotonic() >= deadline:
+            break
+
+
+def child_env(extra=None):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+    env.pop("COLORTERM", None)
+    env.update(TERM="xterm-256color", LANG="C.UTF-8")
+    if extra:
+        env.update(extra)
+    return env
+
+
+class PulseServer:
+    """A private headless PulseAudio with a null sink, as the music notes show."""
+
+    def __enter__(self):
+        self.dir = tempfile.mkdtemp(prefix="vora-pulse-")
+        os.mkdir(os.path.join(self.dir, "xdg"), 0o700)
+        self.env = {"XDG_RUNTIME_DIR": os.path.join(self.dir, "xdg"),
+                    "PULSE_SERVER": "unix:" + os.path.join(self.dir, "pa.sock")}
+        env = dict(os.environ, **self.env)
+        self.penv = env
+        subprocess.run(
+            ["pulseaudio", "--daemonize=yes", "--exit-idle-time=-1", "--disallow-exit", "-n",
+             "--load=module-null-sink sink_name=t rate=44100 channels=2",
+             "--load=module-native-protocol-unix socket=%s auth-anonymous=1"
+             % os.path.join(self.dir, "pa.sock"),
+             "--log-target=file:" + os.path.join(self.dir, "pa.log")],
+            env=env, check=True, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            raise RuntimeError("PulseAudio did not come up")
+        # A new stream on an idle null sink stalls 1 to 2 s unless it is woken first.
+        for state in ("1", "0"):
+            subprocess.run(["pactl", "suspend-sink", "t", state], env=env, check=True)
+        self.pid = int(open(os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "pid")).read())
+        return self
+
+    def __exit__(self, *exc):
+        subprocess.run(["pulseaudio", "-k"], env=self.penv, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if not os.path.exists("/proc/%d" % self.pid):
+                break
+            time.sleep(0.1)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def sound(music):
+    if not music:
+        yield None
+        return
+    with PulseServer() as server:
+        yield server
+
+
+def start(args, server, **kw):
+    program_args = [] if server else ["--silent"]
+    env = child_env(server.env if server else None)
+    return Reader(args.vora, program_args, env, **kw)
+
+
+def cpu_ticks(pid):
+    fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
+
+def status_kb(pid, key):
+    for line in open("/proc/%d/status" % pid):
+        if line.startswith(key + ":"):
+            return int(line.split()[1])
+    raise KeyError(key)
+
+
+def rollup_kb(pid, key):
+    for line in open("/proc/%d/smaps_rollup" % pid):
+        if line.startswith(key + ":"):
+            return int(line.split()[1])
+    raise KeyError(key)
+
+
+def percentile(values, p):
+    """Nearest-rank percentile."""
+    s = sorted(values)
+    k = max(0, min(len(s) - 1, -(-len(s) * p // 100) - 1))
+    return s[int(k)]
+
+
+def header(args, what):
+    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
+                if l.startswith("model name")), "?")
+    print("# %s, %s, %s" % (what, "music" if args.music else "--silent",
+                            time.strftime("%Y-%m-%d %H:%M")))
+    print("# %s, nproc %d, load average %.2f %.2f %.2f" %
+          ((cpu, os.cpu_count()) + os.getloadavg()))
+    print("# binary %s" % os.path.realpath(args.vora))
+
+
+# --- key latency ---
+
+class ForegroundTracker:
+    """Follows the foreground colour through the SGR sequences of the output."""
+
+    def __init__(self):
+        self.pos = 0
+        self.fg = 37
+
+    def at(self, out, offset):
+        for m in CSI_RE.finditer(out, self.pos, offset):
+            if m.group(2) != b"m":
+                continue
+            params = m.group(1).split(b";") if m.group(1) else [b"0"]
+            for p in params:
+                n = int(p or b"0")
+                if n in (0, 39):
+                    self.fg = 37
+                elif 30 <= n <= 37 or 90 <= n <= 97:
+                    self.fg = n
+        self.pos = max(self.pos, offset)
+        return self.fg
+
+
+def cmd_latency(args):
+    header(args, "key latency in the waving main menu")
+    gaps = [100 + (i * 37) % 101 for i in range(args.keys)]  # 100 to 200 ms, fixed order
+    with sound(args.music) as server:
+        r = start(args, server)
+        try:
+            r.wait_for(menu_drawn(), timeout=30)
+            pump([r], 1.0)  # let the wave run
+            fg = ForegroundTracker()
+            lat, wave_first, row = [], 0, 0
+            for i, gap in enumerate(gaps):
+                pump([r], gap / 1000)
+                while r.read_some():  # nothing may be left unread before the key
+                    pass
+                key, new = (KEY_DOWN, 1) if row == 0 else (KEY_UP, 0)
+                mark = len(r.out)
+                chunks_before = len(r.chunks)
+                t0 = r.send(key)
+                old_pat = at_row(MENU_Y + row, MENU_X, MENU_ROWS[row])
+                new_pat = at_row(MENU_Y + new, MENU_X, MENU_ROWS[new])
+                m_new = r.wait_for(new_pat, mark, timeout=5)
+                m_old = r.wait_for(old_pat, mark, timeout=5)
+                first = min(m_new.start(), m_old.start())
+                if fg.at(r.out, m_new.end()) != FG_HIGHLIGHT:
+                    raise RuntimeError("key %d: new row not highlighted" % i)
+                if fg.at(r.out, m_old.end()) != FG_NORMAL and m_old.start() > m_new.start():
+                    raise RuntimeError("key %d: old row not drawn in normal colours" % i)
+                if r.chunks[chunks_before][1] < first:
+                    wave_first += 1  # a wave step was on its way before the redraw
+                lat.append((r.time_of(first) - t0) / 1e6)
+                row = new
+        finally:
+            r.stop()
+    print("keys %d (alternating Down/Up, 100 to 200 ms apart)" % len(lat))
+    print("latency ms: median %.3f  p99 %.3f  min %.3f  max %.3f" %
+          (statistics.median(lat), percentile(lat, 99), min(lat), max(lat)))
+    print("keys whose first read after the write was a wave step: %d" % wave_first)
+    print("goal median < 5 ms: %s" % ("met" if statistics.median(lat) < 5 else "NOT met"))
+
+
+# --- start-up ---
+
+def first_logo_byte(out):
+    """Offset of the first visible byte drawn after the initial clear, or None."""
+    clear = out.find(b"\x1b[2J")
+    if clear < 0:
+        return None
+    i = clear + 4
+    n = len(out)
+    while i < n:
+        b = out[i]
+        if b == 0x1B:
+            m = CSI_RE.match(out, i)
+            if m:
+                i = m.end()
+                continue
+            if i + 1 >= n:
+                return None
+            i += 2
+            continue
+        if b > 0x20:
+            return i
+        i += 1
+    return None
+
+
+def cmd_startup(args):
+    header(args, "exec to the first byte of the logo")
+    to_logo, to_first = [], []
+    with sound(args.music) as server:
+        for _ in range(args.runs):
+            r = start(args, server)
+            try:
+                deadline = time.monotonic() + 15
+                while first_logo_byte(r.out) is None:
+                    if r.closed or time.monotonic() > deadline:
+                        raise RuntimeError("no logo; output %r" % bytes(r.out[:300]))
+                    pump([r], 0.01)
+                to_first.append((r.chunks[0][0] - r.exec_ns) / 1e6)
+                to_logo.append((r.time_of(first_logo_byte(r.out)) - r.exec_ns) / 1e6)
+            finally:
+                # ESC ends the logo; "x" in the main menu ends the program.
+                r.send(b"\x1b")
+                r.wait_for(menu_drawn(), timeout=30)
+                r.stop()
+                if not (os.WIFEXITED(r.status) and os.WEXITSTATUS(r.status) == 0):
+                    raise RuntimeError("exit status %r" % r.status)
+    print("runs %d" % len(to_logo))
+    print("exec to first output byte ms: median %.1f  min %.1f  max %.1f" %
+          (statistics.median(to_first), min(to_first), max(to_first)))
+    print("exec to first logo byte ms:   median %.1f  min %.1f  max %.1f" %
+          (statistics.median(to_logo), min(to_logo), max(to_logo)))
+    print("all, ms: " + " ".join("%.1f" % v for v in to_logo))
+
+
+# --- idle CPU ---
+
+def cmd_idle(args):
+    header(args, "CPU while idling in the main menu")
+    with sound(args.music) as server:
+        r = start(args, server)
+        try:
+            r.wait_for(menu_drawn(), timeout=30)
+            pump([r], 1.0)
+            c0, t0 = cpu_ticks(r.pid), time.monotonic()
+            p0 = cpu_ticks(server.pid) if server else 0
+            sw0 = status_kb(r.pid, "voluntary_ctxt_switches")
+            b0 = len(r.out)
+            pump([r], args.seconds)
+            c1, t1 = cpu_ticks(r.pid), time.monotonic()
+            p1 = cpu_ticks(server.pid) if server else 0
+            sw1 = status_kb(r.pid, "voluntary_ctxt_switches")
+            threads = status_kb(r.pid, "Threads")
+            sent = len(r.out) - b0
+        finally:
+            r.stop()
+    wall = t1 - t0
+    pct = 100.0 * (c1 - c0) / TICK / wall
+    print("idled %.1f s: utime+stime %d ticks (%d/s) = %.2f %% of one core" %
+          (wall, c1 - c0, TICK, pct))
+    print("threads %d, voluntary context switches of the main thread %.1f/s, "
+          "bytes sent %.0f/s" % (threads, (sw1 - sw0) / wall, sent / wall))
+    if server:
+        print("PulseAudio server meanwhile: %.2f %% of one core" %
+              (100.0 * (p1 - p0) / TICK / wall))
+    else:
+        print("goal < 1 %%: %s" % ("met" if pct < 1 else "NOT met"))
+
+
+# --- peak memory reading the longest article ---
+
+def longest_article():
+    best = None
+    for name in sorted(os.listdir(os.path.join(ROOT, "content"))):
+        if name.endswith(".txt"):
+            with open(os.path.join(ROOT, "content", name), "rb") as f:
+                lines = f.read().count(b"\n")
+            if best is None or lines > best[1]:
+                best = (name[:-4], lines)
+    return best
+
+
+def catalogue_rows():
+    """(main menu index, row in the catalogue) of every article, from the catalogue table."""
+    src = open(os.path.join(ROOT, "app", "catalogues.cpp"), encoding="utf-8").read()
+    where = {}
+    for table, index in (("kArticleRows", 1), ("kTutorialRows", 2)):
+        body = src[src.index(table):]
+        body = body[:body.index("};")]
+        for n, m in enumerate(re.finditer(r'\{"((?:[^"\\]|\\.)*)",\s*(?:"([^"]*)"|nullptr)', body)):
+            if m.group(2):
+                where[m.group(2)] = (index, n, m.group(1).replace('\\"', '"'))
+    return where
+
+
+def cmd_memory(args):
+    header(args, "peak memory reading the longest article")
+    name, lines = longest_article()
+    menu_index, row, title = catalogue_rows()[name]
+    text = open(os.path.join(ROOT, "content", name + ".txt"), "rb").read()
+    plain = [re.sub(rb"\|[0-9][0-9]|\x1b\[[0-9;]*[A-Za-z]", b"", l).strip()
+             for l in text.split(b"\n")]
+    # A line of plain words near the top and one near the end, as the viewer shows them.
+    words = [l for l in plain if re.fullmatch(rb"[A-Za-z0-9 ,.:;'()/-]{24,}", l)]
+    first_words, last_words = words[0].decode(), words[-1].decode()
+    with sound(args.music) as server:
+        r = start(args, server)
+        try:
+            r.wait_for(menu_drawn(), timeout=30)
+            menu_hwm = status_kb(r.pid, "VmHWM")
+            for i in range(menu_index):
+                mark = len(r.out)
+                r.send(KEY_DOWN)
+                r.wait_for(at_row(MENU_Y + i + 1, MENU_X, MENU_ROWS[i + 1]), mark)
+            mark = len(r.out)
+            r.send(KEY_ENTER)
+            r.wait_for(re.compile(re.escape(b"[ b a c k ]")), mark, timeout=30)
+            for i in range(row):
+                mark = len(r.out)
+                r.send(KEY_DOWN)
+                pump([r], 0.15)
+            pump([r], 0.5)
+            mark = len(r.out)
+            r.send(KEY_ENTER)
+            r.wait_for(re.compile(re.escape(first_words.encode())), mark, timeout=30)
+            if title.encode() not in r.out[mark:]:
+                raise RuntimeError("the article header does not show %r" % title)
+            mark = len(r.out)
+            r.send(KEY_END)
+            r.wait_for(re.compile(re.escape(last_words.encode())), mark, timeout=30)
+            pump([r], 1.0)
+            hwm = status_kb(r.pid, "VmHWM")
+            rss = status_kb(r.pid, "VmRSS")
+        finally:
+            r.stop()
+    print("longest article: %s.txt, %d lines (%r)" % (name, lines, title))
+    print("VmHWM in the main menu %d kB; at the article's end VmHWM %d kB, VmRSS %d kB" %
+          (menu_hwm, hwm, rss))
+    if not args.music:
+        print("goal < 16 MB: %s" % ("met" if hwm < 16 * 1024 else "NOT met"))
+
+
+# --- many readers ---
+
+def cmd_crowd(args):
+    header(args, "%d readers idling in the main menu" % args.readers)
+    readers = []
+    with sound(args.music) as server:
+        shared = None
+        if args.link:
+            shared = os.path.join(tempfile.mkdtemp(prefix="vora-shared-"), "vora")
+            shutil.copy2(args.vora, shared)
+        try:
+            for _ in range(args.readers):
+                readers.append(start(args, server, link_from=shared))
+            for r in readers:
+                r.wait_for(menu_drawn(), timeout=60)
+            pump(readers, 1.0)
+            c0 = [cpu_ticks(r.pid) for r in readers]
+            p0 = cpu_ticks(server.pid) if server else 0
+            t0 = time.monotonic()
+            pump(readers, args.seconds)
+            t1 = time.monotonic()
+            c1 = [cpu_ticks(r.pid) for r in readers]
+            p1 = cpu_ticks(server.pid) if server else 0
+            rss = sum(status_kb(r.pid, "VmRSS") for r in readers)
+            pss = sum(rollup_kb(r.pid, "Pss") for r in readers)
+            hwm = max(status_kb(r.pid, "VmHWM") for r in readers)
+            alive = sum(1 for r in readers if not r.closed)
+        finally:
+            for r in readers:
+                r.stop()
+            if shared:
+                shutil.rmtree(os.path.dirname(shared), ignore_errors=True)
+    wall = t1 - t0
+    total = 100.0 * (sum(c1) - sum(c0)) / TICK / wall
+    print("readers %d (%s), all alive at the end: %s" %
+          (len(readers), "one hard-linked binary" if args.link else "each its own copy",
+           alive == len(readers)))
+    print("over %.1f s: all readers together %.2f %% of one core (%.3f %% each)" %
+          (wall, total, total / len(readers)))
+    if server:
+        print("PulseAudio server meanwhile: %.2f %% of one core" %
+              (100.0 * (p1 - p0) / TICK / wall))
+    print("sum of VmRSS %.1f MB, sum of PSS %.1f MB (%.2f MB each), largest VmHWM %.1f MB" %
+          (rss / 1024, pss / 1024, pss / 1024 / len(readers), hwm / 1024))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--vora", default=os.path.join(ROOT, "build", "vora"))
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    p = sub.add_parser("latency")
+    p.add_argument("--keys", type=int, default=200)
+    p = sub.add_parser("startup")
+    p.add_argument("--runs", type=int, default=20)
+    p = sub.add_parser("idle")
+    p.add_argument("--seconds", type=float, default=60)
+    p = sub.add_parser("memory")
+    p = sub.add_parser("crowd")
+    p.add_argument("--readers", type=int, default=50)
+    p.add_argument("--seconds", type=float, default=30)
+    p.add_argument("--link", action="store_true")
+    for p in sub.choices.values():
+        p.add_argument("--music", action="store_true")
+    args = ap.parse_args()
+    args.vora = os.path.abspath(args.vora)
+    {"latency": cmd_latency, "startup": cmd_startup, "idle": cmd_idle,
+     "memory": cmd_memory, "crowd": cmd_crowd}[args.cmd](args)
+
+
+if __name__ == "__main__":
+    main()
