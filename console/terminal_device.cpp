@@ -411,11 +411,9 @@ void TerminalDevice::TakeOverTerminal() {
   }
 
   g_state.Wanted = 1;
-  EnterRaw();
-  bytesWritten_ += g_state.EnterLength;
   g_active = this;
   tookOver_ = true;
-
+  // Every way out is covered before the terminal is changed.
   for (int sig : kTerminationSignals) Install(sig, OnFatalSignal, 0, true);
   for (int sig : kCrashSignals) Install(sig, OnFatalSignal, 0, false);
   Install(SIGTSTP, OnStopSignal, SA_RESTART, true);
@@ -426,6 +424,8 @@ void TerminalDevice::TakeOverTerminal() {
     std::atexit(OnExit);
     g_atExitRegistered = true;
   }
+  EnterRaw();
+  bytesWritten_ += g_state.EnterLength;
 }
 
 void TerminalDevice::ReleaseTerminal() {

@@ -60,6 +60,9 @@ for t in "${targets[@]}"; do
 done
 
 # --- run, all targets at once ---
+# Undefined behaviour ends the run like a crash (by default UBSan only reports
+# and goes on, and libFuzzer would not notice).
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 artifacts=$build/fuzz-artifacts
 pids=()
 for t in "${targets[@]}"; do

@@ -138,16 +138,19 @@ class Reader:
 
     def wait_for(self, pattern, start=0, timeout=15.0):
         """Reads until pattern occurs at or after start; returns the match."""
-        deadline = time.monotonic() + timeout
-        while True:
+        found = []
+
+        def seen():
             m = pattern.search(self.out, start)
             if m:
-                return m
-            if self.closed or time.monotonic() > deadline:
-                tail = bytes(self.out[-300:])
-                raise RuntimeError("no %r within %.0f s; output ends %r" %
-                                   (pattern.pattern, timeout, tail))
-            pump([self], 0.05)
+                found.append(m)
+            return m is not None
+
+        if not pump([self], timeout, seen):
+            tail = bytes(self.out[-300:])
+            raise RuntimeError("no %r within %.0f s; output ends %r" %
+                               (pattern.pattern, timeout, tail))
+        return found[-1]
 
     def stop(self, timeout=10.0):
         """Exits with the "x" hot key (falls back to SIGTERM) and removes the directory."""
@@ -157,6 +160,8 @@ class Reader:
             deadline = time.monotonic() + timeout
             while self.status is None and time.monotonic() < deadline:
                 pump([self], 0.05)
+                if self.closed:
+                    time.sleep(0.01)
                 pid, status = os.waitpid(self.pid, os.WNOHANG)
                 if pid:
                     self.status = status
@@ -168,14 +173,16 @@ class Reader:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def pump(readers, seconds):
-    """Reads every reader's output for the given time (at least one poll)."""
+def pump(readers, seconds, until=None):
+    """Reads every reader's output for the given time, or until until() holds."""
     deadline = time.monotonic() + seconds
     by_fd = {r.fd: r for r in readers if not r.closed}
     poller = select.poll()
     for fd in by_fd:
         poller.register(fd, select.POLLIN)
     while by_fd:
+        if until is not None and until():
+            return True
         left = max(0.0, deadline - time.monotonic())
         events = poller.poll(left * 1000)
         for fd, _ in events:
@@ -186,6 +193,15 @@ def pump(readers, seconds):
                 del by_fd[fd]
         if time.monotonic() >= deadline:
             break
+    return until is not None and until()
+
+
+def wait_all(readers, pattern, timeout):
+    """Reads all readers' output until pattern has occurred in each."""
+    if not pump(readers, timeout, lambda: all(pattern.search(r.out) for r in readers)):
+        late = [r for r in readers if not pattern.search(r.out)]
+        raise RuntimeError("%d readers without %r after %.0f s" %
+                           (len(late), pattern.pattern, timeout))
 
 
 def child_env(extra=None):
@@ -227,6 +243,12 @@ class PulseServer:
         self.pid = int(open(os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "pid")).read())
         return self
 
+    def streams(self):
+        """Number of playback streams the server has."""
+        out = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=self.penv,
+                             check=True, capture_output=True, text=True).stdout
+        return len(out.splitlines())
+
     def __exit__(self, *exc):
         subprocess.run(["pulseaudio", "-k"], env=self.penv, stderr=subprocess.DEVNULL)
         for _ in range(50):
@@ -243,6 +265,19 @@ def sound(music):
         return
     with PulseServer() as server:
         yield server
+
+
+def check_music(readers, server):
+    """With music, every reader must be playing: no failure message, one stream each."""
+    if server is None:
+        return
+    for r in readers:
+        for message in (b"Init failed", b"Error loading"):
+            if message in r.out:
+                raise RuntimeError("a reader shows %r" % message)
+    n = server.streams()
+    if n != len(readers):
+        raise RuntimeError("%d playback streams for %d readers" % (n, len(readers)))
 
 
 def start(args, server, **kw):
@@ -318,6 +353,7 @@ def cmd_latency(args):
         r = start(args, server)
         try:
             r.wait_for(menu_drawn(), timeout=30)
+            check_music([r], server)
             pump([r], 1.0)  # let the wave run
             fg = ForegroundTracker()
             lat, wave_first, row = [], 0, 0
@@ -334,10 +370,12 @@ def cmd_latency(args):
                 m_new = r.wait_for(new_pat, mark, timeout=5)
                 m_old = r.wait_for(old_pat, mark, timeout=5)
                 first = min(m_new.start(), m_old.start())
-                if fg.at(r.out, m_new.end()) != FG_HIGHLIGHT:
-                    raise RuntimeError("key %d: new row not highlighted" % i)
-                if fg.at(r.out, m_old.end()) != FG_NORMAL and m_old.start() > m_new.start():
-                    raise RuntimeError("key %d: old row not drawn in normal colours" % i)
+                # The colour each row is drawn in, taken in the order they were sent.
+                colours = {}
+                for what, m in sorted((("new", m_new), ("old", m_old)), key=lambda x: x[1].end()):
+                    colours[what] = fg.at(r.out, m.end())
+                if colours != {"new": FG_HIGHLIGHT, "old": FG_NORMAL}:
+                    raise RuntimeError("key %d: rows drawn in %r" % (i, colours))
                 if r.chunks[chunks_before][1] < first:
                     wave_first += 1  # a wave step was on its way before the redraw
                 lat.append((r.time_of(first) - t0) / 1e6)
@@ -384,20 +422,18 @@ def cmd_startup(args):
         for _ in range(args.runs):
             r = start(args, server)
             try:
-                deadline = time.monotonic() + 15
-                while first_logo_byte(r.out) is None:
-                    if r.closed or time.monotonic() > deadline:
-                        raise RuntimeError("no logo; output %r" % bytes(r.out[:300]))
-                    pump([r], 0.01)
+                if not pump([r], 15, lambda: first_logo_byte(r.out) is not None):
+                    raise RuntimeError("no logo; output %r" % bytes(r.out[:300]))
                 to_first.append((r.chunks[0][0] - r.exec_ns) / 1e6)
                 to_logo.append((r.time_of(first_logo_byte(r.out)) - r.exec_ns) / 1e6)
-            finally:
                 # ESC ends the logo; "x" in the main menu ends the program.
                 r.send(b"\x1b")
                 r.wait_for(menu_drawn(), timeout=30)
+                check_music([r], server)
+            finally:
                 r.stop()
-                if not (os.WIFEXITED(r.status) and os.WEXITSTATUS(r.status) == 0):
-                    raise RuntimeError("exit status %r" % r.status)
+            if not (os.WIFEXITED(r.status) and os.WEXITSTATUS(r.status) == 0):
+                raise RuntimeError("exit status %r" % r.status)
     print("runs %d" % len(to_logo))
     print("exec to first output byte ms: median %.1f  min %.1f  max %.1f" %
           (statistics.median(to_first), min(to_first), max(to_first)))
@@ -414,6 +450,7 @@ def cmd_idle(args):
         r = start(args, server)
         try:
             r.wait_for(menu_drawn(), timeout=30)
+            check_music([r], server)
             pump([r], 1.0)
             c0, t0 = cpu_ticks(r.pid), time.monotonic()
             p0 = cpu_ticks(server.pid) if server else 0
@@ -454,32 +491,38 @@ def longest_article():
 
 
 def catalogue_rows():
-    """(main menu index, row in the catalogue) of every article, from the catalogue table."""
+    """Article name -> (main menu index, row in the catalogue, title, text of the first row)."""
     src = open(os.path.join(ROOT, "app", "catalogues.cpp"), encoding="utf-8").read()
     where = {}
     for table, index in (("kArticleRows", 1), ("kTutorialRows", 2)):
         body = src[src.index(table):]
         body = body[:body.index("};")]
-        for n, m in enumerate(re.finditer(r'\{"((?:[^"\\]|\\.)*)",\s*(?:"([^"]*)"|nullptr)', body)):
+        rows = re.finditer(r'\{"((?:[^"\\]|\\.)*)",\s*(?:"([^"]*)",\s*"((?:[^"\\]|\\.)*)"|nullptr)',
+                           body)
+        rows = list(rows)
+        for n, m in enumerate(rows):
             if m.group(2):
-                where[m.group(2)] = (index, n, m.group(1).replace('\\"', '"'))
+                where[m.group(2)] = (index, n, m.group(3).replace('\\"', '"'),
+                                     rows[0].group(1).replace('\\"', '"'))
     return where
 
 
 def cmd_memory(args):
     header(args, "peak memory reading the longest article")
     name, lines = longest_article()
-    menu_index, row, title = catalogue_rows()[name]
+    menu_index, row, title, first_row = catalogue_rows()[name]
     text = open(os.path.join(ROOT, "content", name + ".txt"), "rb").read()
-    plain = [re.sub(rb"\|[0-9][0-9]|\x1b\[[0-9;]*[A-Za-z]", b"", l).strip()
+    # Lines of plain words (no colour change inside, which would put SGRs between
+    # the words): the first of them shows when the article opens, the last after End.
+    plain = [re.sub(rb"^(?:\|[0-9][0-9])+", b"", l.rstrip(b"\r")).strip()
              for l in text.split(b"\n")]
-    # A line of plain words near the top and one near the end, as the viewer shows them.
     words = [l for l in plain if re.fullmatch(rb"[A-Za-z0-9 ,.:;'()/-]{24,}", l)]
     first_words, last_words = words[0].decode(), words[-1].decode()
     with sound(args.music) as server:
         r = start(args, server)
         try:
             r.wait_for(menu_drawn(), timeout=30)
+            check_music([r], server)
             menu_hwm = status_kb(r.pid, "VmHWM")
             for i in range(menu_index):
                 mark = len(r.out)
@@ -487,7 +530,7 @@ def cmd_memory(args):
                 r.wait_for(at_row(MENU_Y + i + 1, MENU_X, MENU_ROWS[i + 1]), mark)
             mark = len(r.out)
             r.send(KEY_ENTER)
-            r.wait_for(re.compile(re.escape(b"[ b a c k ]")), mark, timeout=30)
+            r.wait_for(re.compile(re.escape(first_row.encode())), mark, timeout=30)
             for i in range(row):
                 mark = len(r.out)
                 r.send(KEY_DOWN)
@@ -507,6 +550,7 @@ def cmd_memory(args):
         finally:
             r.stop()
     print("longest article: %s.txt, %d lines (%r)" % (name, lines, title))
+    print("seen on opening: %r; after End: %r" % (first_words, last_words))
     print("VmHWM in the main menu %d kB; at the article's end VmHWM %d kB, VmRSS %d kB" %
           (menu_hwm, hwm, rss))
     if not args.music:
@@ -526,8 +570,9 @@ def cmd_crowd(args):
         try:
             for _ in range(args.readers):
                 readers.append(start(args, server, link_from=shared))
-            for r in readers:
-                r.wait_for(menu_drawn(), timeout=60)
+                pump(readers, 0)
+            wait_all(readers, menu_drawn(), 120)
+            check_music(readers, server)
             pump(readers, 1.0)
             c0 = [cpu_ticks(r.pid) for r in readers]
             p0 = cpu_ticks(server.pid) if server else 0

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,12 @@ TEST_P(KeyTable, DecodesToEventAndDriverKeys) {
     EXPECT_EQ(ev.ControlKeyState, c.Event->State);
   }
   EXPECT_EQ(DriverKeys(decoder), c.Keys);
+
+  // Byte by byte, each piece a read of its own, the keys are the same.
+  KeyDecoder slow(OptionsFor(c.Terminal));
+  for (char byte : c.Bytes) slow.Feed(std::string_view(&byte, 1), 1000, c.Held);
+  EXPECT_FALSE(slow.HasPartial());
+  EXPECT_EQ(DriverKeys(slow), c.Keys) << "fed byte by byte";
 }
 
 // clang-format off
@@ -369,6 +376,30 @@ TEST(EscapeTimeout, UnfinishedOverlongSequenceWaitsThenIsDropped) {
   decoder.Expire(KeyDecoder::kEscapeTimeoutMs);
   EXPECT_FALSE(decoder.HasPartial());
   EXPECT_EQ(DriverKeys(decoder), std::vector<int>{});
+}
+
+TEST(EscapeTimeout, RandomBytesInRandomPiecesResolve) {
+  // Byte soup rich in the sequences' own bytes, fed in pieces at random times
+  // (run under the sanitizers for memory faults): whatever is held resolves
+  // once its time is up.
+  std::mt19937 rng(7);
+  const std::string alphabet = "\x1b[O]P_;:0123456789~$^@uABCDHFPQRSZMabcd<?\x07\\\xc3\xa9\xe2\x80";
+  KeyDecoder decoder;
+  uint64_t now = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string piece;
+    for (int n = std::uniform_int_distribution<int>(1, 12)(rng); n > 0; --n) {
+      piece += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(rng)];
+    }
+    now += std::uniform_int_distribution<int>(0, 12)(rng);
+    decoder.Feed(piece, now);
+    decoder.Expire(now);
+    InputEvent ev;
+    while (decoder.Next(ev)) {
+    }
+  }
+  decoder.Expire(now + KeyDecoder::kEscapeTimeoutMs);
+  EXPECT_FALSE(decoder.HasPartial());
 }
 
 // --- the matcher itself ---

@@ -258,6 +258,17 @@ def expect(condition, message):
         raise Failure(message)
 
 
+# What the audio stack or a sanitizer would print if anything leaked onto the screen.
+FOREIGN_OUTPUT = ('ALSA lib', 'pulse', 'PulseAudio', 'SDL', 'Sanitizer',
+                  'runtime error')
+
+
+def expect_clean_output(prog):
+    text = prog.output()
+    leaked = [w for w in FOREIGN_OUTPUT if w in text]
+    expect(not leaked, 'foreign output on the terminal: %s' % leaked)
+
+
 # ----------------------------------------------------------------------------------
 # The tests
 # ----------------------------------------------------------------------------------
@@ -296,6 +307,7 @@ def test_music_plays_toggles_and_switches(binary):
 
         prog.send('x')
         expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
+        expect_clean_output(prog)
         expect(not os.path.exists(prog.file('bassmod.so')), 'bassmod.so left behind')
         expect(not os.path.exists(prog.file('music.mod')), 'music.mod left behind')
         rec.wait_silence(timeout=5)
@@ -349,6 +361,7 @@ def test_without_sound_server_init_fails_and_runs_on(binary):
         wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
         prog.send('x')
         expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
+        expect_clean_output(prog)
         expect(not os.path.exists(prog.file('bassmod.so')), 'bassmod.so left behind')
     finally:
         prog.close()
@@ -374,6 +387,7 @@ def test_library_that_cannot_load_reports_and_runs_on(binary):
         expect(not os.path.exists(prog.file('music.mod')), 'a module was written')
         prog.send('x')
         expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
+        expect_clean_output(prog)
         expect(not os.path.exists(prog.file('bassmod.so')), 'bassmod.so left behind')
     finally:
         prog.close()
@@ -411,6 +425,7 @@ def test_silent_writes_nothing_and_plays_nothing(binary):
         expect(rec.recent_rms(5.0) < SILENCE_RMS, 'sound with --silent')
         prog.send('x')
         expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
+        expect_clean_output(prog)
         expect(not seen, 'written with --silent: %s' % sorted(seen))
     finally:
         if prog:

@@ -1,6 +1,7 @@
 // The screen interpreter: arbitrary bytes through ProcessChar and WriteAnsiText
 // onto a memory console of 25 or 50 rows. After every byte the interpreter's
-// state and the screen's cursor must be sane.
+// state and the screen's cursor must be sane. The two entry points differ only
+// in how they treat LF, so without an LF in the input both must draw the same.
 //
 // Input: the screen bytes, then one option byte (at the end, so that a plain
 // screen file is a seed as it is):
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "ansi/ansi_interpreter.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -22,6 +25,28 @@ void CheckState(const AnsiState& state) {
   // Parameters are only collected inside a control sequence.
   FUZZ_CHECK(state.Params.empty() || state.Escape == 2);
   for (const char c : state.Params) FUZZ_CHECK((c >= '0' && c <= '9') || c == ';' || c == '?');
+}
+
+// What a console shows and holds after a run.
+struct Drawn {
+  std::vector<ScreenCell> Cells;  // the console's, then the model's
+  int16_t CursorX = 0;
+  int16_t CursorY = 0;
+  uint8_t Attr = 0;
+  bool operator==(const Drawn&) const = default;
+};
+
+Drawn Capture(const FuzzConsole& console) {
+  Drawn d;
+  for (int y = 0; y < console.dev.Rows(); ++y) {
+    for (int x = 0; x < 80; ++x) d.Cells.push_back(console.dev.Cell(x, y));
+  }
+  d.Cells.insert(d.Cells.end(), std::begin(console.screen->Buffer),
+                 std::end(console.screen->Buffer));
+  d.CursorX = console.screen->Cursor.X;
+  d.CursorY = console.screen->Cursor.Y;
+  d.Attr = console.screen->TextAttr;
+  return d;
 }
 
 }  // namespace
@@ -55,6 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
     }
     if (mixed) asText = !asText;
+  }
+
+  if (mixed && std::find(data, data + size, '\n') == data + size) {
+    const Drawn mixedRun = Capture(console);
+    FuzzConsole again((options & 1) != 0 ? 50 : 25);
+    AnsiState byChar;
+    ResetEscape(byChar);
+    for (std::size_t i = 0; i < size; ++i) ProcessChar(byChar, static_cast<char>(data[i]));
+    FUZZ_CHECK(byChar.Escape == state.Escape && byChar.Params == state.Params);
+    FUZZ_CHECK(byChar.SavedX == state.SavedX && byChar.SavedY == state.SavedY);
+    FUZZ_CHECK(Capture(again) == mixedRun);
   }
   return 0;
 }

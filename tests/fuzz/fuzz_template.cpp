@@ -25,11 +25,14 @@ namespace {
 constexpr char kMarker = '!';
 
 // Checks that the field's row shows text from the field's column on, in the
-// field's attribute, as far as the row goes.
+// field's attribute, as far as the row goes, on the console and in the
+// screen model alike (so a restored screen shows the field filled in).
 void CheckWritten(const FuzzConsole& console, const TCoord& f, const std::string& text) {
   for (std::size_t i = 0; i < text.size() && f.X - 1 + i < 80; ++i) {
     const ScreenCell& c = console.dev.Cell(static_cast<int>(f.X - 1 + i), f.Y - 1);
     FUZZ_CHECK(c.Char == static_cast<uint8_t>(text[i]) && c.Attr == f.Attr);
+    const ScreenCell& m = console.screen->Buffer[(f.Y - 1) * 80 + (f.X - 1) + i];
+    FUZZ_CHECK(m.Char == static_cast<uint8_t>(text[i]) && m.Attr == f.Attr);
   }
 }
 
@@ -88,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(i == f.Length || (f.Length == 255 && i > 255));
   }
   FUZZ_CHECK(next == markers.size());
+  // The markers are blanked in the screen model too: nothing is left to find.
+  for (uint8_t y = 1; y <= 25; ++y) {
+    for (uint8_t x = 1; x <= 80; ++x) FUZZ_CHECK(ReadCharAt(x, y) != kMarker);
+  }
 
   const int cursorX = console.screen->Cursor.X;
   const int cursorY = console.screen->Cursor.Y;
