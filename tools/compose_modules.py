@@ -440,12 +440,14 @@ def pad_chord(pat, chans, row, chord_, ins, vol, octave_shift=0, spread=None):
 
 
 def bass_line(pat, ch, row, text, chord_, ins, vol=None, octave=0):
-    """Tokens of a bass bar: '1', '3', '5', '7', '8' (chord degree), 'r' rest, with
-    /length as in phrases; '1-' is the root an octave down, '9' the second."""
+    """Tokens of a bass bar, with /length as in phrases: '1', '3', '5', '7', '8' and '9'
+    are the chord's root, third, fifth, minor seventh, octave and ninth; '2', '4' and
+    '6' the scale steps between; '1-' and '5-' the root and fifth an octave down;
+    'r' a rest, '~' holds."""
     root, shape = chord_
     third = shape[1]
     fifth = shape[2] if len(shape) > 2 else 7
-    degree = {'1': 0, '3': third, '5': fifth, '8': 12, '7': 10 if third == 3 else 10,
+    degree = {'1': 0, '3': third, '5': fifth, '8': 12, '7': 10,
               '9': 14, '1-': -12, '5-': fifth - 12, '4': 5, '2': 2, '6': 8 if third == 3 else 9}
     r = row
     for tok in text.split():
@@ -820,7 +822,7 @@ def blinded_monarch():
     lead = s.add(looped_tone('monarch lead', lambda p: 0.55 * saw(p) + 0.45 * square(p, 0.3),
                              bright=0.3, volume=44,
                              envelope=([(0, 0), (3, 64), (24, 46), (200, 40)], 2), fadeout=1400))
-    pad = s.add(detuned_pad('cold pad', saw, bright=0.12, volume=40,
+    pad_smp = s.add(detuned_pad('cold pad', saw, bright=0.12, volume=40,
                             envelope=([(0, 0), (48, 60), (96, 52)], 2), fadeout=600))
     bass = s.add(looped_tone('low saw', lambda p: 0.7 * saw(p) + 0.3 * square(p), bright=0.2,
                              volume=56, envelope=([(0, 64), (12, 44), (40, 36)], 2),
@@ -857,7 +859,7 @@ def blinded_monarch():
         for b, ch_ in enumerate(chords):
             row = 16 * b
             if pad:
-                pad_bar(p, (P1, P2, P3), row, ch_, pad_ins, 40, note('A3'))
+                pad_bar(p, (P1, P2, P3), row, ch_, pad_smp, 40, note('A3'))
             if bells:
                 arpeggio_line(p, BELL, row, ch_, bell, 30, [0, 1, 2, 3, 2, 1, 0, 2], step=2,
                               octave_shift=2)
@@ -879,7 +881,6 @@ def blinded_monarch():
             p.put(0, HH, note('C4'), crash, 34)
         return p
 
-    pad_ins = pad
     half = ('K.........K.....', '........S.......', 'h.H.h.H.h.H.h.H.')
     verse_dr = ('K.....K...K.....', '....S.......S...', 'h.H.h.H.h.H.hhH.')
     chorus_dr = ('K.....K...K..K..', '....S.......S..s', 'HhHhHhHhHhHhHhHh')

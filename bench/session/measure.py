@@ -26,6 +26,8 @@ sink is started for the run (pulseaudio and pulseaudio-utils needed).
            VmRSS and PSS (/proc/PID/smaps_rollup). --link hard-links one copy
            of the binary into every directory instead of copying it, so the
            readers share its pages as they would share an installed program.
+           With --music each reader holds two connections to the sound server
+           (SDL's), and PulseAudio takes at most 64: use --readers 30 or fewer.
 Python 3 standard library only.
 """
 
@@ -250,6 +252,8 @@ class PulseServer:
         return len(out.splitlines())
 
     def __exit__(self, *exc):
+        if os.environ.get("VORA_KEEP_PULSE_LOG"):
+            shutil.copy(os.path.join(self.dir, "pa.log"), os.environ["VORA_KEEP_PULSE_LOG"])
         subprocess.run(["pulseaudio", "-k"], env=self.penv, stderr=subprocess.DEVNULL)
         for _ in range(50):
             if not os.path.exists("/proc/%d" % self.pid):
@@ -267,17 +271,18 @@ def sound(music):
         yield server
 
 
+def music_failures(readers):
+    return sum(1 for r in readers if b"Init failed" in r.out or b"Error loading" in r.out)
+
+
 def check_music(readers, server):
     """With music, every reader must be playing: no failure message, one stream each."""
     if server is None:
         return
-    for r in readers:
-        for message in (b"Init failed", b"Error loading"):
-            if message in r.out:
-                raise RuntimeError("a reader shows %r" % message)
-    n = server.streams()
-    if n != len(readers):
-        raise RuntimeError("%d playback streams for %d readers" % (n, len(readers)))
+    failed, n = music_failures(readers), server.streams()
+    if failed or n != len(readers):
+        raise RuntimeError("%d readers show a music failure; %d playback streams for %d readers"
+                           % (failed, n, len(readers)))
 
 
 def start(args, server, **kw):
@@ -572,7 +577,8 @@ def cmd_crowd(args):
                 readers.append(start(args, server, link_from=shared))
                 pump(readers, 0)
             wait_all(readers, menu_drawn(), 120)
-            check_music(readers, server)
+            if server:  # how many the sound server took
+                failed, streams = music_failures(readers), server.streams()
             pump(readers, 1.0)
             c0 = [cpu_ticks(r.pid) for r in readers]
             p0 = cpu_ticks(server.pid) if server else 0
@@ -598,6 +604,8 @@ def cmd_crowd(args):
     print("over %.1f s: all readers together %.2f %% of one core (%.3f %% each)" %
           (wall, total, total / len(readers)))
     if server:
+        print("music: %d readers showed a failure, the server had %d playback streams" %
+              (failed, streams))
         print("PulseAudio server meanwhile: %.2f %% of one core" %
               (100.0 * (p1 - p0) / TICK / wall))
     print("sum of VmRSS %.1f MB, sum of PSS %.1f MB (%.2f MB each), largest VmHWM %.1f MB" %

@@ -204,7 +204,6 @@ def test_help_window_and_save(ctx):
         p.send("y")
         p.wait_for(lambda q: q.lines() == page, 10, "the page after a refused name")
         assert not os.path.exists(os.path.join(os.path.dirname(run.prog_dir), "escaped.txt"))
-        p.send("Escape")
         back_to_catalogue(run, "articles", ARTICLES[0][0])
         assert run.exit_with_x() == 0
         assert sorted(os.listdir(run.prog_dir)) == ["saved.txt", "vora"]
@@ -226,6 +225,5 @@ def test_ascii_switch_inside_a_catalogue(ctx):
         header = "\n".join(p.lines()[:6])
         assert not any(ch in header for ch in "█▓▒░▄▀"), header
         assert before
-        p.send("Escape")
         back_to_catalogue(run, "articles", ARTICLES[0][0])
         assert run.exit_with_x() == 0

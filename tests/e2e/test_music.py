@@ -245,6 +245,11 @@ class Program:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def binary_of(arg):
+    """The program's path: given directly, or as the shared runner's context (.bin)."""
+    return getattr(arg, 'bin', arg)
+
+
 def same_bytes(path, content_name):
     try:
         with open(path, 'rb') as a, open(os.path.join(CONTENT, content_name), 'rb') as b:
@@ -274,6 +279,7 @@ def expect_clean_output(prog):
 # ----------------------------------------------------------------------------------
 
 def test_music_plays_toggles_and_switches(binary):
+    binary = binary_of(binary)
     server = SoundServer()
     prog = None
     try:
@@ -298,12 +304,33 @@ def test_music_plays_toggles_and_switches(binary):
         wait_until(lambda: same_bytes(prog.file('music.mod'), 'music2.xm'), 10,
                    'music.mod to hold music2')
         rec.wait_sound(timeout=5)
-        # Still in the menu; the close row leaves it and the main menu comes back.
+        # Still in the menu. ESC and the arrows act on the highlighted row as Enter does.
         expect('Tracks...' in prog.row(1), 'the tracks menu closed on a track')
-        prog.send('End', 'Enter')
+        prog.send('Down', 'Escape')
+        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music3.it'), 10,
+                   'ESC on the third row to play music3')
+        prog.send('Down', 'Right')
+        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music4.s3m'), 10,
+                   'Right on the fourth row to play music4')
+        prog.send('Down', 'Left')
+        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music5.s3m'), 10,
+                   'Left on the fifth row to play music5')
+        expect('Tracks...' in prog.row(1), 'the tracks menu closed on a track')
+        rec.wait_sound(timeout=5)
+        # The close row leaves the menu (ESC as well) and the main menu comes back.
+        prog.send('Down', 'Escape')
         wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
         prog.wait_screen('e x i t', timeout=30)
         rec.wait_sound(timeout=5)
+        # Opened again, the highlight starts on the first row.
+        prog.send('m')
+        prog.wait_screen('Tracks...', row=1)
+        prog.send('Enter')
+        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music1.xm'), 10,
+                   'Enter on the first row to play music1')
+        prog.send('End', 'Enter')
+        wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
+        prog.wait_screen('e x i t', timeout=30)
 
         prog.send('x')
         expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
@@ -320,6 +347,7 @@ def test_music_plays_toggles_and_switches(binary):
 def test_termination_signal_ends_the_music(binary):
     # The audio library must leave SIGTERM to the program: it ends, the sound stops,
     # and its temporary files go, as at any termination signal.
+    binary = binary_of(binary)
     server = SoundServer()
     prog = None
     try:
@@ -340,6 +368,7 @@ def test_termination_signal_ends_the_music(binary):
 
 
 def test_without_sound_server_init_fails_and_runs_on(binary):
+    binary = binary_of(binary)
     empty = tempfile.mkdtemp(prefix='vora-nosound-')
     os.mkdir(os.path.join(empty, 'xdg'), 0o700)
     env = {'XDG_RUNTIME_DIR': os.path.join(empty, 'xdg'),
@@ -371,6 +400,7 @@ def test_without_sound_server_init_fails_and_runs_on(binary):
 def test_library_that_cannot_load_reports_and_runs_on(binary):
     # A libopenmpt.so.0 that is no library at all, found first on the search path: the
     # loader refuses the music library that needs it.
+    binary = binary_of(binary)
     stub = tempfile.mkdtemp(prefix='vora-stub-')
     with open(os.path.join(stub, 'libopenmpt.so.0'), 'wb') as f:
         f.write(b'this is not a shared object\n' * 64)
@@ -395,6 +425,7 @@ def test_library_that_cannot_load_reports_and_runs_on(binary):
 
 
 def test_silent_writes_nothing_and_plays_nothing(binary):
+    binary = binary_of(binary)
     server = SoundServer()
     prog = None
     seen = set()

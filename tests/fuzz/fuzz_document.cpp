@@ -10,6 +10,7 @@
 //   the rest     the article file
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,8 +51,9 @@ bool SameDocument(const TMsgBaseAnsi& a, const TMsgBaseAnsi& b) {
 }
 
 // Draws the band and, when it lies on the screen, checks every row of it: a
-// document line shows its columns 1 to 79 (NUL and 255 as blanks), a row past
-// the last line keeps what it showed.
+// document line shows its columns 1 to 79 (NUL and 255 as blanks) as the
+// screen writes them, so a backspace cell moves back one column instead of
+// showing; a row past the last line keeps what it showed.
 void DrawAndCheck(const TMsgBaseAnsi& doc, FuzzConsole& console, const Band& band) {
   std::vector<ScreenCell> before;
   for (int y = 0; y < console.dev.Rows(); ++y) {
@@ -62,16 +64,21 @@ void DrawAndCheck(const TMsgBaseAnsi& doc, FuzzConsole& console, const Band& ban
   if (band.FirstRow < 1 || band.LastRow > console.screen->Rows) return;
   for (int row = band.FirstRow; row <= band.LastRow; ++row) {
     const int line = band.FirstLine + (row - band.FirstRow);
-    for (int x = 0; x < 80; ++x) {
-      const ScreenCell& shown = console.dev.Cell(x, row - 1);
-      if (line < 1 || line > doc.LineCount || x == 79) {
-        FUZZ_CHECK(shown == before[static_cast<std::size_t>((row - 1) * 80 + x)]);
-        continue;
+    ScreenCell expected[80];
+    std::copy_n(before.begin() + (row - 1) * 80, 80, expected);
+    if (line >= 1 && line <= doc.LineCount) {
+      int x = 0;
+      for (uint8_t col = 1; col < DocWidth; ++col) {
+        const DocCell& cell = doc.Cell(col, static_cast<uint16_t>(line));
+        if (cell.Char == 8) {
+          if (x > 0) --x;
+          continue;
+        }
+        const uint8_t ch = (cell.Char == 0 || cell.Char == 255) ? 32 : cell.Char;
+        expected[x++] = ScreenCell{ch, cell.Attr};
       }
-      const DocCell& cell = doc.Cell(static_cast<uint8_t>(x + 1), static_cast<uint16_t>(line));
-      const uint8_t ch = (cell.Char == 0 || cell.Char == 255) ? 32 : cell.Char;
-      FUZZ_CHECK(shown.Char == ch && shown.Attr == cell.Attr);
     }
+    for (int x = 0; x < 80; ++x) FUZZ_CHECK(console.dev.Cell(x, row - 1) == expected[x]);
   }
 }
 
