@@ -5,5 +5,5 @@
 #
 #   bench/fuzz_long.sh [SECONDS]
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 exec scripts/fuzz.sh --corpus "$(pwd)/build-fuzz/corpus" "${1:-600}"

@@ -9,7 +9,7 @@
 #   scripts/fuzz.sh [SECONDS]
 #   scripts/fuzz.sh --corpus DIR [SECONDS]   keep and grow the corpus in DIR/<target>
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 
 keep_corpus=""

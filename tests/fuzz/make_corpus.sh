@@ -24,6 +24,7 @@ done
 seed() {
   local target=$1 name=$2
   shift 2
+  # shellcheck disable=SC2059  # the seed's bytes are the format
   printf "$@" >"$out/$target/$name"
 }
 # rep CHAR COUNT: the character COUNT times.
@@ -81,6 +82,7 @@ seed key_decoder utf8 "\\xc3\\xa9\\xe2\\x96\\x88\\xf0\\x9f\\x98\\x80\\xc3a\\x01\
 
 # --- the string routines: texts as FuzzedDataProvider strings, then numbers ---
 seed strings masks 'dd/mm/yyyy hh:II NNN\\ yy\\ xABxB|07hi|24|\\ \x05\x2a\x10\x00\x00\x00\x07\xe8\x03\x05\x00\x09\x00\x07\x00\x3b\x00\x3b'
+# shellcheck disable=SC2016  # a literal "$": the hexadecimal prefix
 seed strings numbers ' -2147483648\\ $FFFFFFFF\\ %%101 x1F &17 0x\\ \x20\x30\xff\xff\xff\x7f'
 seed strings long '%s\\ aa\\ %s' "$(rep a 300)" "$(rep '|' 250)"
 
