@@ -50,7 +50,9 @@ const CatalogueRow kArticleRows[11] = {
     {"[ b a c k ]", nullptr, nullptr, nullptr, nullptr},
 };
 
-void ClearTemplateFields() { TemplateFields.clear(); }
+void ClearTemplateFields() {
+  TemplateFields.clear();
+}
 
 namespace {
 
@@ -165,9 +167,13 @@ void RunCatalogue(const CatalogueRow* rows, int count, const std::string& backgr
 
 }  // namespace
 
-void ShowEditorial() { ShowPage("edit", "edit.ans", "editorial", "editorial.txt"); }
+void ShowEditorial() {
+  ShowPage("edit", "edit.ans", "editorial", "editorial.txt");
+}
 
-void ShowAbout() { ShowPage("about", "about.ans", "abouttxt", "about.txt"); }
+void ShowAbout() {
+  ShowPage("about", "about.ans", "abouttxt", "about.txt");
+}
 
 void TutorialsMenu() {
   RunCatalogue(kTutorialRows, 10, "tutors", "tutors.ans", {"|12|16", "|04|16", 12, 40, 12},

@@ -6,7 +6,9 @@ namespace {
 void (*fatalRestore)() = nullptr;
 }
 
-void SetFatalRestore(void (*restore)()) { fatalRestore = restore; }
+void SetFatalRestore(void (*restore)()) {
+  fatalRestore = restore;
+}
 
 void FatalError(const std::string& message) {
   if (fatalRestore) fatalRestore();

@@ -1,4 +1,6 @@
 // vora: a disk magazine for the terminal.
 #include "app/startup.h"
 
-int main(int argc, char** argv) { return RunMagazine(argc, argv); }
+int main(int argc, char** argv) {
+  return RunMagazine(argc, argv);
+}

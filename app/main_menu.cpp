@@ -19,9 +19,13 @@ namespace {
 
 constexpr int32_t kResultEsc = -998;
 
-void Pause(uint32_t ms) { Console().Sleep(ms); }
+void Pause(uint32_t ms) {
+  Console().Sleep(ms);
+}
 
-void BlankRow(uint8_t x, uint8_t y, uint8_t width) { WriteXY(x, y, 0, RepeatChar(' ', width)); }
+void BlankRow(uint8_t x, uint8_t y, uint8_t width) {
+  WriteXY(x, y, 0, RepeatChar(' ', width));
+}
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // The viewer loop, its help window and the save of an article as plain text.
-#include <algorithm>
 #include "viewer/viewer.h"
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>

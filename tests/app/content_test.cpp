@@ -22,8 +22,8 @@
 
 namespace {
 
-const char* const kScreensWithAscii[] = {"logo", "menu", "edit", "about", "articles", "tutors",
-                                         "article_hdr", "ansi"};
+const char* const kScreensWithAscii[] = {"logo",     "menu",   "edit",        "about",
+                                         "articles", "tutors", "article_hdr", "ansi"};
 const char* const kScreensBlockOnly[] = {"help", "article", "tracks", "dummy"};
 const char* const kWithSauce[] = {"logo", "help", "edit", "article_hdr", "article", "tracks"};
 const char* const kModules[] = {"music1", "music2", "music3", "music4", "music5"};

@@ -55,8 +55,8 @@ TEST_F(TemplateTest, OneCellFieldTakesTextOfAnyLength) {
 }
 
 TEST_F(TemplateTest, RunAcrossRowEndIsOneFieldAndRunTakesFirstCellsColour) {
-  Draw(78, 4, 0x4F, "!!!");   // columns 78 to 80 of row 4
-  Draw(1, 5, 0x07, "!!x!");   // goes on at column 1 of row 5, then a separate marker
+  Draw(78, 4, 0x4F, "!!!");  // columns 78 to 80 of row 4
+  Draw(1, 5, 0x07, "!!x!");  // goes on at column 1 of row 5, then a separate marker
   ScanTemplateFields('!', ' ');
   ASSERT_EQ(TemplateFields.size(), 2u);
   EXPECT_EQ(TemplateFields[0].X, 78);
