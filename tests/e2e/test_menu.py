@@ -114,3 +114,26 @@ def test_read_only_program_dir_ends_with_message(ctx):
                 assert run.pane.stty_unchanged()
             finally:
                 os.chmod(run.prog_dir, stat.S_IRWXU)
+
+
+def test_ascii_switch_changes_the_next_screen_not_the_main_menu(ctx):
+    with Run(ctx) as run:
+        run.to_main_menu()
+        p = run.pane
+        menu_before = [l[:50] for l in p.lines()[:25]]  # the art left of the rows
+        p.send("a")
+        p.send("Escape")  # redraw the main menu: still the block form
+        p.wait_for(lambda q: "e x i t" not in q.row(14), 20, "the wipe")
+        p.wait_for(lambda q: "e x i t" in q.row(14), 30, "the menu again")
+        p.wait_for(lambda q: [l[:50] for l in q.lines()[:25]] == menu_before, 20,
+                   "the same block-form menu")
+        p.send("Enter")  # the editorial, now under its plain-ASCII header
+        p.wait_for(lambda q: q.row(23)[36:71].strip() != "" and "e x i t" not in q.row(14), 40,
+                   "the editorial")
+        header = "\n".join(p.lines()[:4])
+        assert header.strip() and not any(ch in header for ch in "█▓▒░▄▀▐▌"), header
+        # The viewer's bar is the plain-ASCII one too.
+        assert set(p.row(23)[36:71]) <= set("#="), p.row(23)
+        p.send("Escape")
+        p.wait_for(lambda q: "e x i t" in q.row(14), 40, "the main menu")
+        assert run.exit_with_x() == 0
