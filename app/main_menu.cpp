@@ -73,9 +73,11 @@ void TransitionEffect() {
       WipeQuarters();
       break;
   }
-  // The next screen is played from the cursor; after a wipe it starts at the
-  // top left, as on a cleared screen, wherever the last menu left the cursor.
+  // The next screen is played from the cursor in the current colour; after a
+  // wipe it starts at the top left in the default colour, as on a cleared
+  // screen, wherever and in whatever colour the last menu left off.
   GotoXY(1, 1);
+  SetAttr(7);
 }
 
 void ShowLogo() {
