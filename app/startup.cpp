@@ -75,8 +75,11 @@ void RestoreForFatal() {
   if (terminal) terminal->Restore();
 }
 
+// The terminal went away (end of file, hang-up): shut down as on exit; there is
+// nobody left to show the banner to, but the temporary files still go.
 void TerminalLost() {
   ShutDown();
+  TerminalDevice::RestoreTerminal();
   std::_Exit(0);
 }
 
