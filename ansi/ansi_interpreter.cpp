@@ -96,6 +96,33 @@ void ProcessChar(AnsiState& state, char ch) {
   state.LastChar = ch;
 }
 
+namespace {
+
+// A byte that plain text draws through WriteText (CR and BS included, which the
+// screen treats as controls): every byte but the five with a case of their own.
+bool IsPlainText(char ch) {
+  return ch != 0 && ch != 9 && ch != 10 && ch != 12 && ch != kEsc;
+}
+
+}  // namespace
+
+void ProcessChars(AnsiState& state, const char* bytes, std::size_t count) {
+  std::size_t i = 0;
+  while (i < count) {
+    if (state.Escape != 0 || !IsPlainText(bytes[i])) {
+      ProcessChar(state, bytes[i++]);
+      continue;
+    }
+    // A run of plain text: each byte would be written as a one-character text
+    // and become LastChar; written as one text, the screen takes it in one go.
+    std::size_t end = i + 1;
+    while (end < count && IsPlainText(bytes[end])) ++end;
+    WriteBytes(bytes + i, end - i);
+    state.LastChar = bytes[end - 1];
+    i = end;
+  }
+}
+
 void WriteAnsiText(AnsiState& state, const std::string& text) {
   for (char ch : text) Step(state, ch, false);
 }

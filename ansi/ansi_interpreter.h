@@ -3,6 +3,7 @@
 // screen of its own; cursor and attribute are the screen's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ struct AnsiState {
 
 // One byte of a screen.
 void ProcessChar(AnsiState& state, char ch);
+// ProcessChar for each of the count bytes at bytes, in order. Runs of plain
+// text reach the screen as one write.
+void ProcessChars(AnsiState& state, const char* bytes, std::size_t count);
 // Every byte of text as ProcessChar does it, except that LF goes to the screen as
 // it is (down one row, same column) and LastChar is neither read nor changed.
 void WriteAnsiText(AnsiState& state, const std::string& text);

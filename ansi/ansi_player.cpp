@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,10 @@ class KeyPoll {
   }
   // After a pause: the reader may have pressed a key while we slept.
   void AfterPause() { due_ = true; }
+  // How many of the coming steps Due() answers false without reading the clock.
+  uint32_t QuietSteps() const { return due_ ? 0 : 255 - steps_ % 256; }
+  // Counts steps taken without asking Due(); at most QuietSteps().
+  void Skip(uint32_t steps) { steps_ += steps; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -105,9 +110,36 @@ int OpenScreenFile(const std::string& name) {
   return fd;
 }
 
+// How many of the coming steps are plain ones in the current block: no byte
+// given back, no key poll due, no pause at their position, no bar and no
+// Ctrl-Z. Each such step does nothing but hand its byte to the interpreter, so
+// they can be handed over together.
+uint32_t QuietRun(const AnsiPlay& play, const KeyPoll& poll) {
+  if (play.BackCount > 0) return 0;
+  uint32_t limit = std::min<uint32_t>(static_cast<uint32_t>(play.BlockLen - play.BlockPos),
+                                      poll.QuietSteps());
+  if (play.Pace > 0) {
+    // Positions BlockPos + 1 onwards, up to the next multiple of Pace.
+    const auto pace = static_cast<uint32_t>(play.Pace);
+    limit = std::min(limit, pace - 1 - play.BlockPos % pace);
+  }
+  const char* next = play.BlockBuf + play.BlockPos;
+  uint32_t n = 0;
+  while (n < limit && next[n] != '|' && next[n] != kCtrlZ) ++n;
+  return n;
+}
+
 void Play(AnsiPlay& play, AnsiState& state, TInput& keys) {
   KeyPoll poll;
   while (!play.Done) {
+    if (const uint32_t run = QuietRun(play, poll); run > 0) {
+      const char* bytes = play.BlockBuf + play.BlockPos;
+      play.BlockPos = static_cast<uint16_t>(play.BlockPos + run);
+      play.LastPos = play.BlockPos;
+      poll.Skip(run);
+      ProcessChars(state, bytes, run);
+      continue;
+    }
     const char ch = ReadChar(play);
     if (poll.Due() && keys.KeyPressed()) HandleKey(play, keys.ReadKey());
     if (play.Pace > 0 && play.LastPos % play.Pace == 0) {

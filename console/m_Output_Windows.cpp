@@ -60,6 +60,67 @@ int PipeCodeOf(const std::string& pair) {
   return (n >= 1 && n <= 23) ? n : -1;
 }
 
+// The console calls of a run of WriteChar calls, made with fewer calls: the
+// cells written next to each other on one row go to the console as one block,
+// and of the cursor moves within one row only the last is made. The console
+// ends up exactly as the calls per character leave it:
+// - a cell write and a cursor move change separate things, so only the order of
+//   cell writes and scrolls matters (a scroll moves the cells written before
+//   it); the caller sends the cells before every scroll;
+// - a cursor move replaces the one before it, and the console ignores one only
+//   when it lies outside the buffer; moves within one row of the 80 columns
+//   are taken or ignored alike, so the last of them stands for all.
+class CellBatch {
+ public:
+  explicit CellBatch(ConsoleDevice* console) : console_(console) {}
+
+  void Cell(int x, int y, ScreenCell cell) {
+    if (count_ > 0 && (y != y_ || x != x_ + count_ || count_ == kMaxCells)) SendCells();
+    if (count_ == 0) {
+      x_ = x;
+      y_ = y;
+    }
+    cells_[count_++] = cell;
+  }
+
+  void SendCells() {
+    if (count_ == 0) return;
+    const ConsoleRect target{static_cast<int16_t>(x_), static_cast<int16_t>(y_),
+                             static_cast<int16_t>(x_ + count_ - 1), static_cast<int16_t>(y_)};
+    console_->WriteCells(cells_, count_, 1, target);
+    count_ = 0;
+  }
+
+  void Cursor(int x, int y) {
+    if (cursorHeld_ && !(y == cursorY_ && InRow(x) && InRow(cursorX_))) {
+      console_->SetCursorPosition(cursorX_, cursorY_);
+    }
+    cursorX_ = x;
+    cursorY_ = y;
+    cursorHeld_ = true;
+  }
+
+  // Sends what is held; the batch is empty afterwards.
+  void Finish() {
+    SendCells();
+    if (cursorHeld_) console_->SetCursorPosition(cursorX_, cursorY_);
+    cursorHeld_ = false;
+  }
+
+ private:
+  static constexpr int kMaxCells = 128;
+  static bool InRow(int x) { return x >= 0 && x < kModelCols; }
+
+  ConsoleDevice* console_;
+  ScreenCell cells_[kMaxCells];
+  int count_ = 0;
+  int x_ = 0;
+  int y_ = 0;
+  bool cursorHeld_ = false;
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+};
+
 }  // namespace
 
 TOutputWindows::TOutputWindows(bool active) {
@@ -152,7 +213,57 @@ void TOutputWindows::WriteChar(uint8_t ch) {
 }
 
 void TOutputWindows::WriteText(const std::string& text) {
-  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+  WriteBytes(text.data(), text.size());
+}
+
+void TOutputWindows::WriteBytes(const char* text, std::size_t count) {
+  // WriteChar for each byte, step for step, with the console calls going
+  // through a batch (see CellBatch): a screen's worth of text costs a few calls
+  // per row instead of two per character.
+  CellBatch batch(Handle);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto ch = static_cast<uint8_t>(text[i]);
+    switch (ch) {
+      case 8:
+        if (Cursor.X > Window.Left) --Cursor.X;
+        continue;
+      case 13:
+        Cursor.X = Window.Left;
+        continue;
+      case 10:
+        if (Cursor.Y == Window.Bottom) {
+          batch.SendCells();
+          ScrollUp();
+        } else {
+          ++Cursor.Y;
+        }
+        if (Active) batch.Cursor(Cursor.X, Cursor.Y);
+        continue;
+      default:
+        break;
+    }
+    const ScreenCell cell{ch, TextAttr};
+    if (Active) batch.Cell(Cursor.X, Cursor.Y, cell);
+    const int index = Cursor.Y * kModelCols + Cursor.X;
+    if (index >= 0 && index < kModelCells) Buffer[index] = cell;
+
+    if (Cursor.X < Window.Right) {
+      ++Cursor.X;
+    } else if (Cursor.X == Window.Right && Cursor.Y == Window.Bottom - 1) {
+      Cursor.X = static_cast<int16_t>(Window.Right + 1);  // pending wrap
+      continue;
+    } else {
+      Cursor.X = Window.Left;
+      if (Cursor.Y == Window.Bottom) {
+        batch.SendCells();
+        ScrollUp();
+      } else {
+        ++Cursor.Y;
+      }
+    }
+    if (Active) batch.Cursor(Cursor.X, Cursor.Y);
+  }
+  if (Active) batch.Finish();
 }
 
 void TOutputWindows::WriteLine(const std::string& text) {

@@ -2,6 +2,7 @@
 // a current attribute and a window, written to the console as it changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,8 @@ class TOutputWindows {
   uint8_t WhereY() const;
   void WriteChar(uint8_t ch);
   void WriteText(const std::string& text);
+  // WriteText of the count bytes at text, which need not be held in a string.
+  void WriteBytes(const char* text, std::size_t count);
   void WriteLine(const std::string& text);
   void WritePipe(const std::string& text);
   void WriteXY(uint8_t x, uint8_t y, uint8_t attr, const std::string& text);

@@ -63,6 +63,10 @@ void WriteText(const std::string& text) {
   Screen->WriteText(text);
 }
 
+void WriteBytes(const char* text, std::size_t count) {
+  Screen->WriteBytes(text, count);
+}
+
 void WriteChar(char ch) {
   Screen->WriteChar(static_cast<uint8_t>(ch));
 }

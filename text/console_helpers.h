@@ -2,6 +2,7 @@
 // reaches the one shared screen and keyboard, with pipe colour codes and screen codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,8 @@ extern uint8_t StartAttr;
 void SetConsoleObjects(TOutput* screen, TInput* keyboard);
 
 void WriteText(const std::string& text);
+// WriteText of the count bytes at text, which need not be held in a string.
+void WriteBytes(const char* text, std::size_t count);
 // One byte as WriteText draws it (CR, LF and BS act as controls).
 void WriteChar(char ch);
 void WriteLine(const std::string& text);

@@ -161,9 +161,23 @@ def cells_with_colour(escaped_line):
     fg and bg are SGR texts as tmux gives them ("97", "38;2;255;255;255", "" for
     the default); tmux sends only what changes, so the state carries over.
     """
+    return _parse_cells(escaped_line, ["", "", False])
+
+
+def screen_cells(escaped):
+    """Every row of a whole capture-pane -e text as (char, fg, bg) cells.
+
+    tmux carries the colours over from one line to the next (a row that goes on
+    in the colours the row above ended with has no escape of its own), so the
+    rows are read in order with one state.
+    """
+    state = ["", "", False]
+    return [_parse_cells(line, state) for line in escaped.split("\n")]
+
+
+def _parse_cells(escaped_line, state):
     cells = []
-    fg = bg = ""
-    bold = False
+    fg, bg, bold = state
     i = 0
     while i < len(escaped_line):
         m = SGR_RE.match(escaped_line, i)
@@ -203,4 +217,5 @@ def cells_with_colour(escaped_line):
                 j += n - 1
             j += 1
         i = m.end()
+    state[:] = [fg, bg, bold]
     return cells
