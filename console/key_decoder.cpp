@@ -4,6 +4,7 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "console/us_keyboard.h"
 
 namespace {
 
@@ -131,47 +132,6 @@ InputEvent NamedEvent(Named key, uint32_t state, bool enhancedForm) {
       break;
   }
   return ev;
-}
-
-// US keyboard: virtual key code and set-1 scan code of a printable ASCII
-// character, and whether it needs Shift.
-struct UsKey {
-  uint16_t Vk = 0;
-  uint16_t Scan = 0;
-  bool Shift = false;
-};
-
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-UsKey LookUpUsKey(uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') {
-    return {static_cast<uint16_t>(ch - 'a' + 'A'), kLetterScan[ch - 'a'], false};
-  }
-  if (ch >= 'A' && ch <= 'Z') return {ch, kLetterScan[ch - 'A'], true};
-  if (ch >= '1' && ch <= '9') return {ch, static_cast<uint16_t>(ch - '1' + 2), false};
-  if (ch == '0') return {'0', 11, false};
-  static constexpr char kShiftedDigits[] = ")!@#$%^&*(";  // over 0 to 9
-  for (int d = 0; d < 10; ++d) {
-    if (ch == static_cast<uint8_t>(kShiftedDigits[d])) {
-      return {static_cast<uint16_t>('0' + d), static_cast<uint16_t>(d == 0 ? 11 : d + 1), true};
-    }
-  }
-  struct Punct {
-    char Plain, Shifted;
-    uint16_t Vk, Scan;
-  };
-  static constexpr Punct kPunct[] = {
-      {'-', '_', 0xBD, 12}, {'=', '+', 0xBB, 13},  {'[', '{', 0xDB, 26}, {']', '}', 0xDD, 27},
-      {';', ':', 0xBA, 39}, {'\'', '"', 0xDE, 40}, {'`', '~', 0xC0, 41}, {'\\', '|', 0xDC, 43},
-      {',', '<', 0xBC, 51}, {'.', '>', 0xBE, 52},  {'/', '?', 0xBF, 53},
-  };
-  for (const Punct& p : kPunct) {
-    if (ch == static_cast<uint8_t>(p.Plain)) return {p.Vk, p.Scan, false};
-    if (ch == static_cast<uint8_t>(p.Shifted)) return {p.Vk, p.Scan, true};
-  }
-  if (ch == ' ') return {0x20, 57, false};
-  return {};
 }
 
 // A key that types the cp437 character ch (32 and up), with extra modifiers.

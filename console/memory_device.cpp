@@ -3,64 +3,29 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/us_keyboard.h"
+
 namespace {
 
 constexpr int kCols = 80;
 // What a freshly created console buffer holds: blanks in the default attribute.
 constexpr ScreenCell kFreshCell{32, 7};
 
-// US keyboard: the set-1 scan code and virtual key code of a printable ASCII
-// character, and whether Shift is needed to type it.
-struct KeyInfo {
-  uint16_t Scan = 0;
-  uint16_t Vk = 0;
-  bool Shift = false;
-};
-
-// Scan codes of the letters, indexed by letter - 'a'.
-constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-KeyInfo UsKey(uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return {kLetterScan[ch - 'a'], static_cast<uint16_t>(ch - 32), false};
-  if (ch >= 'A' && ch <= 'Z') return {kLetterScan[ch - 'A'], ch, true};
-  if (ch >= '1' && ch <= '9') return {static_cast<uint16_t>(ch - '1' + 2), ch, false};
-  if (ch == '0') return {11, '0', false};
-  // Shifted digits: ! @ # $ % ^ & * ( ) over 1 to 0.
-  static constexpr char kShiftedDigits[] = "!@#$%^&*()";
-  for (int i = 0; i < 10; ++i) {
-    if (ch == static_cast<uint8_t>(kShiftedDigits[i])) {
-      return {static_cast<uint16_t>(i + 2), static_cast<uint16_t>(i == 9 ? '0' : '1' + i), true};
-    }
-  }
-  struct Punct {
-    char Plain, Shifted;
-    uint16_t Scan, Vk;
-  };
-  static constexpr Punct kPunct[] = {
-      {'-', '_', 12, 0xBD}, {'=', '+', 13, 0xBB},  {'[', '{', 26, 0xDB}, {']', '}', 27, 0xDD},
-      {';', ':', 39, 0xBA}, {'\'', '"', 40, 0xDE}, {'`', '~', 41, 0xC0}, {'\\', '|', 43, 0xDC},
-      {',', '<', 51, 0xBC}, {'.', '>', 52, 0xBE},  {'/', '?', 53, 0xBF},
-  };
-  for (const Punct& p : kPunct) {
-    if (ch == static_cast<uint8_t>(p.Plain)) return {p.Scan, p.Vk, false};
-    if (ch == static_cast<uint8_t>(p.Shifted)) return {p.Scan, p.Vk, true};
-  }
+// The key that types ch in scripted input: the US layout for printable ASCII,
+// and the control keys tests press as characters.
+UsKey ScriptKey(uint8_t ch) {
   switch (ch) {
-    case ' ':
-      return {57, 0x20, false};
     case 13:
-      return {28, 13, false};
+      return {13, 28, false};
     case 27:
-      return {1, 27, false};
+      return {27, 1, false};
     case 8:
-      return {14, 8, false};
+      return {8, 14, false};
     case 9:
-      return {15, 9, false};
+      return {9, 15, false};
     default:
-      break;
+      return LookUpUsKey(ch);
   }
-  return {};
 }
 
 }  // namespace
@@ -256,10 +221,10 @@ void MemoryDevice::PushChar(uint8_t ch, uint32_t state) {
   if (ch >= 1 && ch <= 26 && ch != 8 && ch != 9 && ch != 13) {
     // Ctrl with a letter: the console reports the letter's key and left Ctrl.
     ev.VirtualKeyCode = static_cast<uint16_t>('A' + ch - 1);
-    ev.VirtualScanCode = kLetterScan[ch - 1];
+    ev.VirtualScanCode = kUsLetterScan[ch - 1];
     ev.ControlKeyState |= kLeftCtrlPressed;
   } else {
-    const KeyInfo k = UsKey(ch);
+    const UsKey k = ScriptKey(ch);
     ev.VirtualKeyCode = k.Vk;
     ev.VirtualScanCode = k.Scan;
     if (k.Shift) ev.ControlKeyState |= kShiftPressed;
