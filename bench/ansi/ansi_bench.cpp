@@ -24,30 +24,17 @@
 #include <utility>
 
 #include "ansi/ansi_player.h"
+#include "bench/support/bench_support.h"
 #include "console/memory_device.h"
 #if VORA_HAVE_TERMINAL_DEVICE
 #include "console/terminal_device.h"
 #endif
-#include "text/console_helpers.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr std::size_t kFileSize = 256 * 1024;
-
-// A small deterministic generator, so every run plays the same bytes.
-class Lcg {
- public:
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-  uint32_t Below(uint32_t n) { return Next() % n; }
-
- private:
-  uint64_t state_ = 0x5eed;
-};
 
 // Art-like content: mostly colour changes and runs of shade and block glyphs
 // on 80-column lines, with positioning, line erases, pipe codes, the odd clear.
@@ -58,7 +45,7 @@ enum class Layout { Scrolling, Pages };
 std::string MakeScreenFile(Layout layout) {
   static const char kGlyphs[] = "\xb0\xb1\xb2\xdb\xdc\xdd\xde\xdf\xc4\xcd\xb3\xba\xfe";
   static const char kText[] = "vora disk magazine 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  Lcg rng;
+  Lcg rng(0x5eed);
   std::string out;
   out.reserve(kFileSize + 256);
   int column = 0;
@@ -224,15 +211,10 @@ class NullDevice : public ConsoleDevice {
 
 void BM_PlayNullDevice(benchmark::State& state) {
   NullDevice dev;
-  SetConsoleDevice(&dev);
   {
-    TOutput scr(true);
-    TInput kb;
-    SetConsoleObjects(&scr, &kb);
+    ConsoleSession session(dev);
     for (auto _ : state) PlayAnsiFile(File(state).Path, 0);
-    SetConsoleObjects(nullptr, nullptr);
   }
-  SetConsoleDevice(nullptr);
   benchmark::DoNotOptimize(dev.Cells);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * File(state).Size));
 }
@@ -240,16 +222,11 @@ BENCHMARK(BM_PlayNullDevice)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMi
 
 void BM_PlayMemoryDevice(benchmark::State& state) {
   MemoryDevice dev;
-  SetConsoleDevice(&dev);
   {
-    TOutput scr(true);
-    TInput kb;
-    SetConsoleObjects(&scr, &kb);
+    ConsoleSession session(dev);
     for (auto _ : state) PlayAnsiFile(File(state).Path, 0);
     benchmark::DoNotOptimize(dev.Cell(0, 0));
-    SetConsoleObjects(nullptr, nullptr);
   }
-  SetConsoleDevice(nullptr);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * File(state).Size));
   state.counters["sleeps"] = static_cast<double>(dev.Sleeps.size());
 }
@@ -275,16 +252,11 @@ void PlayTerminalDevice(benchmark::State& state, bool trueColor) {
     config.TrueColor = trueColor;
     config.TakeOver = false;
     TerminalDevice dev(config);
-    SetConsoleDevice(&dev);
     {
-      TOutput scr(true);
-      TInput kb;
-      SetConsoleObjects(&scr, &kb);
+      ConsoleSession session(dev);
       PlayAnsiFile(File(state).Path, 0);
       dev.Sync();
-      SetConsoleObjects(nullptr, nullptr);
     }
-    SetConsoleDevice(nullptr);
     bytes = dev.BytesWritten();
   }
   close(input[0]);

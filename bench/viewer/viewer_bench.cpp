@@ -18,11 +18,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "console/cp437.h"
-#include "console/m_Input.h"
-#include "console/m_Output.h"
 #include "console/terminal_device.h"
-#include "text/console_helpers.h"
 #include "viewer/document.h"
 #include "viewer/viewer.h"
 
@@ -81,25 +79,13 @@ void operator delete[](void* ptr, std::size_t) noexcept {
 
 namespace {
 
-class Lcg {
- public:
-  uint32_t Next() {
-    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<uint32_t>(state_ >> 33);
-  }
-  uint32_t Below(uint32_t n) { return Next() % n; }
-
- private:
-  uint64_t state_ = 0xa271c1e;
-};
-
 // An article as the magazine carries them: words in a few colours, the odd
 // pipe code, block characters, an indent by cursor move, erased line ends.
 std::string MakeArticle(int lines) {
   static const char* kWords[] = {"the",     "magazine", "terminal", "screen", "colour",
                                  "article", "block",    "shade",    "cursor", "sequence",
                                  "pipe",    "viewer",   "reader",   "page",   "line"};
-  Lcg rng;
+  Lcg rng(0xa271c1e);
   std::string out;
   for (int i = 0; i < lines; ++i) {
     out += "\x1b[";
@@ -224,10 +210,7 @@ class TerminalView {
     config.Rows = 25;
     config.Sink = [this](std::string_view bytes) { sent_ += bytes.size(); };
     term_ = std::make_unique<TerminalDevice>(config);
-    SetConsoleDevice(term_.get());
-    screen_ = std::make_unique<TOutput>(true);
-    keyboard_ = std::make_unique<TInput>();
-    SetConsoleObjects(screen_.get(), keyboard_.get());
+    session_ = std::make_unique<ConsoleSession>(*term_);
     view.FileName = File().Path;
     view.Doc = std::make_unique<TMsgBaseAnsi>();
     LoadFromFile(*view.Doc, view.FileName);
@@ -235,12 +218,7 @@ class TerminalView {
     DrawPage(view);
     term_->Sync();
   }
-  ~TerminalView() {
-    SetConsoleObjects(nullptr, nullptr);
-    keyboard_.reset();
-    screen_.reset();
-    SetConsoleDevice(nullptr);
-  }
+  ~TerminalView() { session_.reset(); }
 
   // Cells of the terminal grid that differ from before, and the UTF-8 bytes
   // their glyphs take: the least any encoding of the change must send.
@@ -269,8 +247,7 @@ class TerminalView {
 
  private:
   std::unique_ptr<TerminalDevice> term_;
-  std::unique_ptr<TOutput> screen_;
-  std::unique_ptr<TInput> keyboard_;
+  std::unique_ptr<ConsoleSession> session_;
   ScreenCell before_[25 * 80];
   std::size_t sent_ = 0;
 };

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "console_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
+
+using MemoryConsole = ConsoleTest;
 
 const std::string E = "\x1b";
 

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "ansi/ansi_interpreter.h"
-#include "console_fixture.h"
+#include "tests/support/screen_fixture.h"
 #include "text/program_env.h"
 
 namespace {
+
+using MemoryConsole = ConsoleTest;
 
 const std::string E = "\x1b";
 const std::string kFixtures = VORA_FIXTURES;

@@ -130,8 +130,8 @@ TEST_F(HeaderTest, ArticleHeaderHasExactlyTheFiveMarkersInBothForms) {
       const TCoord& f = TemplateFields[i];
       EXPECT_EQ(f.Y, 2 + i) << form;
       EXPECT_EQ(f.Length, 1) << form;
-      EXPECT_NE(Row(f.Y).substr(0, f.X - 1).find(labels[i]), std::string::npos)
-          << form << " row " << int(f.Y) << ": " << Row(f.Y);
+      EXPECT_NE(RowText(f.Y).substr(0, f.X - 1).find(labels[i]), std::string::npos)
+          << form << " row " << int(f.Y) << ": " << RowText(f.Y);
       // Room for a long title to the right of the marker.
       EXPECT_LE(f.X, 45) << form;
     }

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "console/m_Input.h"
-#include "tests/console/driver_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
+
+using MemoryConsoleTest = DeviceTest;
 
 class InputTest : public MemoryConsoleTest {
  protected:

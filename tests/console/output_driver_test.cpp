@@ -5,9 +5,11 @@
 #include <string>
 
 #include "console/m_Output.h"
-#include "tests/console/driver_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
+
+using MemoryConsoleTest = DeviceTest;
 
 class OutputTest : public MemoryConsoleTest {
  protected:

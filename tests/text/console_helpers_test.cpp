@@ -2,37 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "console/memory_device.h"
+#include "tests/support/screen_fixture.h"
 #include "text/strings.h"
 
 namespace {
 
-// A memory console with the shared screen and keyboard handed to the helpers.
-class ConsoleHelpers : public ::testing::Test {
- protected:
-  ConsoleHelpers() {
-    SetConsoleDevice(&dev);
-    scr = std::make_unique<TOutput>(true);
-    kb = std::make_unique<TInput>();
-    SetConsoleObjects(scr.get(), kb.get());
-  }
-  ~ConsoleHelpers() override {
-    SetConsoleObjects(nullptr, nullptr);
-    SetConsoleDevice(nullptr);
-  }
-
-  // Console row y (1-based), NULs as blanks, trailing blanks cut.
-  std::string Row(int y) const { return dev.RowString(y - 1); }
-  const ScreenCell& At(int x, int y) const { return dev.Cell(x - 1, y - 1); }
-
-  MemoryDevice dev;
-  std::unique_ptr<TOutput> scr;
-  std::unique_ptr<TInput> kb;
-};
+using ConsoleHelpers = ConsoleTest;
 
 TEST_F(ConsoleHelpers, WritePipeXYColoursAndRestoresCursorAndAttr) {
   GotoXY(3, 2);

@@ -1,6 +1,6 @@
-// A memory console with a screen and a keyboard object handed to the console
-// helpers, for tests of anything that draws and reads keys. Positions in the
-// helpers here are 1-based, as the program uses them.
+// The shared memory console with scripted keys, for tests of anything that
+// draws and reads keys, and a scratch directory. Positions in the helpers here
+// are 1-based, as the program uses them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,15 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console_device.h"
-#include "console/m_Input.h"
-#include "console/m_Output.h"
 #include "console/memory_device.h"
-#include "text/console_helpers.h"
+#include "tests/support/screen_fixture.h"
 
 // One scripted key: a character, or an extended key by scan code (with modifiers).
 struct TestKey {
@@ -60,50 +57,32 @@ struct CaseName {
   }
 };
 
-// Device: MemoryDevice or a test's own subclass of it.
+// The console fixture with scripted keys and reads of the console and of the
+// screen model. Device: MemoryDevice or a test's own subclass of it.
 template <class Device>
-class BasicScreenTest : public ::testing::Test {
+class BasicScreenTest : public BasicConsoleTest<Device> {
  protected:
-  BasicScreenTest() {
-    SetConsoleDevice(&dev);
-    screen = std::make_unique<TOutput>(true);
-    keyboard = std::make_unique<TInput>();
-    SetConsoleObjects(screen.get(), keyboard.get());
-  }
-  ~BasicScreenTest() override {
-    SetConsoleObjects(nullptr, nullptr);
-    keyboard.reset();
-    screen.reset();
-    SetConsoleDevice(nullptr);
-  }
-
   void Push(const TestKey& key) {
     if (key.Extended) {
-      dev.PushExtended(key.Code, 0, key.State);
+      this->dev.PushExtended(key.Code, 0, key.State);
     } else {
-      dev.PushChar(static_cast<uint8_t>(key.Code), key.State);
+      this->dev.PushChar(static_cast<uint8_t>(key.Code), key.State);
     }
   }
   void Push(const std::vector<TestKey>& keys) {
     for (const auto& k : keys) Push(k);
   }
-  void Type(const std::string& text) { dev.PushText(text); }
+  void Type(const std::string& text) { this->dev.PushText(text); }
 
-  // Console cell at a 1-based column and row.
-  const ScreenCell& At(int col, int row) const { return dev.Cell(col - 1, row - 1); }
   // len console characters from a 1-based position.
   std::string TextAt(int col, int row, int len) const {
-    return dev.RowText(row - 1).substr(static_cast<std::size_t>(col - 1),
-                                       static_cast<std::size_t>(len));
+    return this->dev.RowText(row - 1).substr(static_cast<std::size_t>(col - 1),
+                                             static_cast<std::size_t>(len));
   }
   // Model cell at a 1-based column and row.
   const ScreenCell& ModelAt(int col, int row) const {
-    return screen->Buffer[(row - 1) * 80 + (col - 1)];
+    return this->screen->Buffer[(row - 1) * 80 + (col - 1)];
   }
-
-  Device dev;
-  std::unique_ptr<TOutput> screen;
-  std::unique_ptr<TInput> keyboard;
 };
 
 using ScreenTest = BasicScreenTest<MemoryDevice>;

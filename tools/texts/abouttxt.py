@@ -1,6 +1,6 @@
 """Builds content/abouttxt.txt: the about page of the magazine."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=1, bright=9)
 d.banner("about", right=["|08VORA |15#1",

@@ -1,13 +1,8 @@
 #!/usr/bin/env python3
 """Builds content/asmtut.txt: assembly x03 [basic]."""
-import os
-import sys
+from textlib import Text, header, footer, source
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from textlib import Text, header, footer  # noqa: E402
-
-LOOP_ASM = open(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                             "asmtut_loop.asm")).read()
+LOOP_ASM = source("asmtut_loop.asm")
 
 t = Text("asmtut")
 header(t, "ASM X03", "assembly x03 [basic]", "The Asm Grotto",

@@ -5,7 +5,7 @@ into half-block cells: the upper half block shows the top pixel in the
 foreground colour and the bottom pixel in the background colour.
 """
 
-from article_kit import Doc
+from textlib import Doc
 
 # one letter per colour, PC order
 PAL = {".": 0, " ": 0, "b": 1, "g": 2, "c": 3, "r": 4, "m": 5, "n": 6, "w": 7,

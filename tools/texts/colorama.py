@@ -1,6 +1,6 @@
 """Builds content/colorama.txt: "beware of colourama", by k0da (Phosphor Wire)."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=5, bright=13)
 d.banner("colourama", right=["|08pip install |13what?",

@@ -1,13 +1,8 @@
 #!/usr/bin/env python3
 """Builds content/cross.txt: cross compiling tips."""
-import os
-import sys
+from textlib import Text, header, footer, source
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from textlib import Text, header, footer  # noqa: E402
-
-TOOLCHAIN = open(os.path.join(HERE, "cross_toolchain.cmake")).read()
+TOOLCHAIN = source("cross_toolchain.cmake")
 
 t = Text("cross")
 header(t, "CROSS", "cross compiling tips", "qbit", ramp=(15, 13, 5),

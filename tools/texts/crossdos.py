@@ -1,6 +1,6 @@
 """Builds content/crossdos.txt: "cross compile with dos?", an opinion piece."""
 
-from article_kit import Doc
+from textlib import Doc
 
 # A complete DOS .COM program; assembled with NASM and run in DOSBox
 # before it went into the text.

@@ -1,10 +1,6 @@
 #!/usr/bin/env python3
 """Builds content/ddhex.txt: hex editing with dd."""
-import os
-import sys
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from textlib import Text, header, footer  # noqa: E402
+from textlib import Text, header, footer
 
 t = Text("ddhex")
 header(t, "DD HEX", "hex editing with dd", "https://bytecraft.example",

@@ -1,6 +1,6 @@
 """Builds content/dosapps.txt: "dos in 2018?", why DOS software lives on."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=6, bright=14)
 d.banner("dos 2018?", right=["|08C:\\>|07 ver",

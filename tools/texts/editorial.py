@@ -1,6 +1,6 @@
 """Builds content/editorial.txt: the editorial of issue #1, by qbit."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=6, bright=14)
 d.banner("vora #1", right=["|08the |14editorial",

@@ -1,14 +1,8 @@
 #!/usr/bin/env python3
 """Builds content/enigmain.txt: enigma bbs installation in rpi."""
-import os
-import sys
+from textlib import Text, header, footer, source
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from textlib import Text, header, footer  # noqa: E402
-
-UNIT = open(os.path.join(HERE, "enigmain_unit.service"),
-            encoding="utf-8").read()
+UNIT = source("enigmain_unit.service")
 
 t = Text("enigmain")
 header(t, "ENIGMA", "enigma bbs installation in rpi", "qbit",

@@ -1,30 +1,14 @@
 #!/usr/bin/env python3
 """Builds content/fire.txt: fire demo, by emberly."""
-import os
-import sys
+from textlib import Text, colour_runs, header, footer, source
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from textlib import Text, header, footer  # noqa: E402
-
-SRC = open(os.path.join(HERE, "fire_fire.c")).read()
+SRC = source("fire_fire.c")
 # real output of "./fire -a 60", saved by running the program
-FRAME = open(os.path.join(HERE, "fire_frame.txt")).read().rstrip("\n")
+FRAME = source("fire_frame.txt").rstrip("\n")
 
 # heat character -> magazine colour, black through red and yellow to white
 HEATCOL = {" ": 0, ".": 4, ":": 4, "-": 12, "=": 12, "+": 6, "*": 14,
            "#": 14, "%": 15, "@": 15}
-
-
-def coloured(line):
-    out, cur = "", None
-    for ch in line:
-        c = HEATCOL[ch]
-        if c != cur:
-            out += "|%02d" % c
-            cur = c
-        out += ch
-    return out
 
 
 t = Text("fire")
@@ -145,7 +129,7 @@ t.p("No colour terminal at hand, or curious what the numbers look like? "
     "laid over the characters:")
 t.session("$ ./fire -a 60")
 for ln in FRAME.split("\n"):
-    t.add("  " + coloured(ln))
+    t.add("  " + colour_runs(ln, HEATCOL))
 t.add("|07")
 t.p("Read it bottom up: the lowest row, fed straight from the fuel "
     "and still showing its cold holes, the white and yellow core above "

@@ -1,13 +1,8 @@
 #!/usr/bin/env python3
 """Builds content/firepi.txt: framebuffer graphics for rpi."""
-import os
-import sys
+from textlib import Text, header, footer, source
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from textlib import Text, header, footer  # noqa: E402
-
-SRC = open(os.path.join(HERE, "firepi_fbfire.c")).read()
+SRC = source("firepi_fbfire.c")
 
 t = Text("firepi")
 header(t, "FB0", "framebuffer graphics for rpi", "qbit", ramp=(14, 12, 4),

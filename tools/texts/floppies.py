@@ -1,14 +1,9 @@
 #!/usr/bin/env python3
 """Builds content/floppies.txt: floppy memories."""
-import os
-import sys
+from textlib import Text, header, footer, source
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from textlib import Text, header, footer  # noqa: E402
-
-HELLO = open(os.path.join(HERE, "floppies_hello.asm")).read()
-BOOT = open(os.path.join(HERE, "floppies_boot.asm")).read()
+HELLO = source("floppies_hello.asm")
+BOOT = source("floppies_boot.asm")
 
 t = Text("floppies")
 header(t, "FLOPPY", "floppy memories", "qbit", ramp=(15, 9, 1), tag="bgn")

@@ -1,6 +1,6 @@
 """Builds content/fsbbs.txt: "dark web? dark bbs?", an opinion piece."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=8, bright=7, hilite=15)
 d.banner("dark bbs?", ramp=(7, 8, 8),

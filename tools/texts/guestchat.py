@@ -1,6 +1,6 @@
 """Builds content/guestchat.txt: qbit interviews the sysop Guestchat."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=5, bright=13)
 d.banner("guestchat", right=["|08the |13interview",

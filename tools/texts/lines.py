@@ -1,33 +1,12 @@
 #!/usr/bin/env python3
 """Builds content/lines.txt: lines and circles, by arcturus."""
-import os
-import sys
+from textlib import Text, colour_runs, header, footer, source
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from textlib import Text, header, footer  # noqa: E402
-
-
-def load(name):
-    return open(os.path.join(HERE, name)).read().rstrip("\n")
-
-
-SRC = load("lines_lines.c")
-PICTURE = load("lines_picture.txt")     # real output of ./lines
-TRACE = load("lines_trace.txt")         # real output of ./lines -t
+SRC = source("lines_lines.c").rstrip("\n")
+PICTURE = source("lines_picture.txt").rstrip("\n")  # real output of ./lines
+TRACE = source("lines_trace.txt").rstrip("\n")  # real output of ./lines -t
 
 COL = {".": 8, " ": 8, "o": 11, "#": 14, "=": 9}
-
-
-def coloured(line):
-    out, cur = "", None
-    for ch in line:
-        c = COL[ch]
-        if c != cur:
-            out += "|%02d" % c
-            cur = c
-        out += ch
-    return out.rstrip()
 
 
 def trace_picture():
@@ -158,7 +137,7 @@ t.p("|11plot()|07 clips every pixel to the grid: shapes that stick out "
 t.h("run it", 6)
 t.session("$ gcc -O2 -Wall -Wextra -o lines lines.c\n$ ./lines")
 for ln in PICTURE.split("\n"):
-    t.add("  " + coloured(ln))
+    t.add("  " + colour_runs(ln, COL).rstrip())
 t.blank()
 t.p("(Compiled with no warnings; the colours are ours, the characters "
     "are the program's.) Every pixel is printed as two characters, "

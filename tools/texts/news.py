@@ -1,6 +1,6 @@
 """Builds content/news.txt: "news from the scene", the issue's news column."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=3, bright=11)
 d.banner("da news", right=["|08vora |15#1 |08news desk",

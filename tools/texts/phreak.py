@@ -1,6 +1,6 @@
 """Builds content/phreak.txt: "no phreak", by k0da (Phosphor Wire)."""
 
-from article_kit import Doc
+from textlib import Doc
 
 d = Doc(accent=2, bright=10)
 d.banner("no phreak", right=["|08the tone is |10gone",

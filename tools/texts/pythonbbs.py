@@ -1,6 +1,6 @@
 """Builds content/pythonbbs.txt: "python bbs... when?", an opinion piece."""
 
-from article_kit import Doc
+from textlib import Doc
 
 # A small telnet node in Python; it was run and called before it went in.
 BOARD = [

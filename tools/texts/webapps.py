@@ -1,20 +1,10 @@
 #!/usr/bin/env python3
 """Builds content/webapps.txt: "webapps" with mystic bbs."""
-import os
-import sys
+from textlib import Text, header, footer, source
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from textlib import Text, header, footer  # noqa: E402
-
-
-def load(name):
-    return open(os.path.join(HERE, name)).read().rstrip("\n")
-
-
-WS_UNIT = load("webapps_websockify.service")
-BBS_UNIT = load("webapps_mystic.service")
-WSTEST = load("webapps_wstest.js")
+WS_UNIT = source("webapps_websockify.service").rstrip("\n")
+BBS_UNIT = source("webapps_mystic.service").rstrip("\n")
+WSTEST = source("webapps_wstest.js").rstrip("\n")
 
 t = Text("webapps")
 header(t, "WEBAPPS", "\"webapps\" with mystic bbs", "qbit",

@@ -1,6 +1,6 @@
 """Builds content/zipslip.txt: "zipslip and wwiv", path traversal in archives."""
 
-from article_kit import Doc
+from textlib import Doc
 
 # The checked unpacker shown in the article.  It was run against archives
 # with "../", absolute, backslash and drive-letter names, against links
