@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "text/console_helpers.h"
@@ -101,7 +102,33 @@ namespace {
 // A byte that plain text draws through WriteText (CR and BS included, which the
 // screen treats as controls): every byte but the five with a case of their own.
 bool IsPlainText(char ch) {
-  return ch != 0 && ch != 9 && ch != 10 && ch != 12 && ch != kEsc;
+  const auto c = static_cast<uint8_t>(ch);
+  // Every byte above ESC is plain: one comparison for nearly all of them.
+  return c > kEsc || (c != 0 && c != 9 && c != 10 && c != 12 && c != kEsc);
+}
+
+// How many bytes from the start of bytes (at most count) are plain text.
+std::size_t PlainRun(const char* bytes, std::size_t count) {
+  // Eight bytes at a time while none of them is below 28 (every byte from 28
+  // up is plain text): the usual test for a byte below a bound in a 64-bit word.
+  // A byte below 28 always sets its top bit in (word - 28 in each byte) & ~word
+  // (the first one from the bottom takes no borrow), so a word with such a byte
+  // is never skipped; the byte loop then decides exactly.
+  constexpr uint64_t kEachByte = 0x0101010101010101u;
+  constexpr uint64_t kTopBits = 0x8080808080808080u;
+  std::size_t n = 0;
+  while (n + 8 <= count) {
+    uint64_t word;
+    std::memcpy(&word, bytes + n, sizeof word);
+    if (((word - kEachByte * (kEsc + 1)) & ~word & kTopBits) != 0) break;
+    n += 8;
+  }
+  while (n < count && IsPlainText(bytes[n])) ++n;
+  return n;
+}
+
+bool IsParameterChar(char ch) {
+  return IsDigit(ch) || ch == ';' || ch == '?';
 }
 
 }  // namespace
@@ -109,17 +136,25 @@ bool IsPlainText(char ch) {
 void ProcessChars(AnsiState& state, const char* bytes, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
-    if (state.Escape != 0 || !IsPlainText(bytes[i])) {
-      ProcessChar(state, bytes[i++]);
-      continue;
+    if (state.Escape == 0 && IsPlainText(bytes[i])) {
+      // A run of plain text: each byte would be written as a one-character
+      // text and become LastChar; written as one text, the screen takes it in
+      // one go.
+      const std::size_t end = i + PlainRun(bytes + i, count - i);
+      WriteBytes(bytes + i, end - i);
+      state.LastChar = bytes[end - 1];
+      i = end;
+    } else if (state.Escape == 2 && IsParameterChar(bytes[i])) {
+      // Parameter characters: each would be appended and become LastChar.
+      std::size_t end = i + 1;
+      while (end < count && IsParameterChar(bytes[end])) ++end;
+      state.Params.append(bytes + i, end - i);
+      state.LastChar = bytes[end - 1];
+      i = end;
+    } else {
+      Step(state, bytes[i], true);  // what ProcessChar does
+      state.LastChar = bytes[i++];
     }
-    // A run of plain text: each byte would be written as a one-character text
-    // and become LastChar; written as one text, the screen takes it in one go.
-    std::size_t end = i + 1;
-    while (end < count && IsPlainText(bytes[end])) ++end;
-    WriteBytes(bytes + i, end - i);
-    state.LastChar = bytes[end - 1];
-    i = end;
   }
 }
 

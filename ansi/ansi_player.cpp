@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "ansi/ansi_interpreter.h"
@@ -116,17 +117,22 @@ int OpenScreenFile(const std::string& name) {
 // they can be handed over together.
 uint32_t QuietRun(const AnsiPlay& play, const KeyPoll& poll) {
   if (play.BackCount > 0) return 0;
-  uint32_t limit = std::min<uint32_t>(static_cast<uint32_t>(play.BlockLen - play.BlockPos),
-                                      poll.QuietSteps());
+  uint32_t limit =
+      std::min<uint32_t>(static_cast<uint32_t>(play.BlockLen - play.BlockPos), poll.QuietSteps());
   if (play.Pace > 0) {
     // Positions BlockPos + 1 onwards, up to the next multiple of Pace.
     const auto pace = static_cast<uint32_t>(play.Pace);
     limit = std::min(limit, pace - 1 - play.BlockPos % pace);
   }
+  // memchr: the library's search looks at many bytes at a time.
   const char* next = play.BlockBuf + play.BlockPos;
-  uint32_t n = 0;
-  while (n < limit && next[n] != '|' && next[n] != kCtrlZ) ++n;
-  return n;
+  if (const void* bar = std::memchr(next, '|', limit)) {
+    limit = static_cast<uint32_t>(static_cast<const char*>(bar) - next);
+  }
+  if (const void* end = std::memchr(next, kCtrlZ, limit)) {
+    limit = static_cast<uint32_t>(static_cast<const char*>(end) - next);
+  }
+  return limit;
 }
 
 void Play(AnsiPlay& play, AnsiState& state, TInput& keys) {

@@ -76,9 +76,13 @@ void RestoreForFatal() {
 }
 
 // The terminal went away (end of file, hang-up): shut down as on exit; there is
-// nobody left to show the banner to, but the temporary files still go.
+// nobody left to show the banner to, but the temporary files still go. Shutdown
+// removes the files it knows by name; the screen or article that was open keeps
+// its own (tmp.ans, an article's text and header), which its caller would have
+// removed on return, so every file still registered goes as well.
 void TerminalLost() {
   ShutDown();
+  RemoveTemporaryFilesNow();
   TerminalDevice::RestoreTerminal();
   std::_Exit(0);
 }

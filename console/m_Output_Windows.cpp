@@ -60,30 +60,57 @@ int PipeCodeOf(const std::string& pair) {
   return (n >= 1 && n <= 23) ? n : -1;
 }
 
+// WriteChar's console calls made at once, one for one.
+class DirectCalls {
+ public:
+  explicit DirectCalls(ConsoleDevice* console) : console_(console) {}
+  void Cell(int x, int y, ScreenCell cell) {
+    const ConsoleRect at{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x),
+                         static_cast<int16_t>(y)};
+    console_->WriteCells(&cell, 1, 1, at);
+  }
+  void BeforeScroll() {}
+  void Cursor(int x, int y) { console_->SetCursorPosition(x, y); }
+
+ private:
+  ConsoleDevice* console_;
+};
+
 // The console calls of a run of WriteChar calls, made with fewer calls: the
 // cells written next to each other on one row go to the console as one block,
 // and of the cursor moves within one row only the last is made. The console
 // ends up exactly as the calls per character leave it:
 // - a cell write and a cursor move change separate things, so only the order of
 //   cell writes and scrolls matters (a scroll moves the cells written before
-//   it); the caller sends the cells before every scroll;
+//   it): the cells held are sent before every scroll;
 // - a cursor move replaces the one before it, and the console ignores one only
 //   when it lies outside the buffer; moves within one row of the 80 columns
 //   are taken or ignored alike, so the last of them stands for all.
+// The cells are gathered in storage the caller keeps, so a batch costs nothing
+// to set up.
 class CellBatch {
  public:
-  explicit CellBatch(ConsoleDevice* console) : console_(console) {}
+  CellBatch(ConsoleDevice* console, ScreenCell* cells, int capacity)
+      : console_(console), cells_(cells), capacity_(capacity) {}
 
-  void Cell(int x, int y, ScreenCell cell) {
-    if (count_ > 0 && (y != y_ || x != x_ + count_ || count_ == kMaxCells)) SendCells();
+  // Room for up to n cells (at most the capacity) from (x, y) along the row;
+  // Took says how many were filled in.
+  ScreenCell* Room(int x, int y, int n) {
+    if (count_ > 0 && (y != y_ || x != x_ + count_ || count_ + n > capacity_)) BeforeScroll();
     if (count_ == 0) {
       x_ = x;
       y_ = y;
     }
-    cells_[count_++] = cell;
+    return cells_ + count_;
+  }
+  void Took(int n) { count_ += n; }
+  void Cell(int x, int y, ScreenCell cell) {
+    *Room(x, y, 1) = cell;
+    Took(1);
   }
 
-  void SendCells() {
+  // Sends the cells held.
+  void BeforeScroll() {
     if (count_ == 0) return;
     const ConsoleRect target{static_cast<int16_t>(x_), static_cast<int16_t>(y_),
                              static_cast<int16_t>(x_ + count_ - 1), static_cast<int16_t>(y_)};
@@ -102,17 +129,17 @@ class CellBatch {
 
   // Sends what is held; the batch is empty afterwards.
   void Finish() {
-    SendCells();
+    BeforeScroll();
     if (cursorHeld_) console_->SetCursorPosition(cursorX_, cursorY_);
     cursorHeld_ = false;
   }
 
  private:
-  static constexpr int kMaxCells = 128;
   static bool InRow(int x) { return x >= 0 && x < kModelCols; }
 
   ConsoleDevice* console_;
-  ScreenCell cells_[kMaxCells];
+  ScreenCell* cells_;
+  int capacity_;
   int count_ = 0;
   int x_ = 0;
   int y_ = 0;
@@ -120,6 +147,59 @@ class CellBatch {
   int cursorX_ = 0;
   int cursorY_ = 0;
 };
+
+// WriteChar's rules, with its console calls going to calls (DirectCalls or
+// CellBatch), so the one-byte and the many-byte writes share them.
+template <class Calls>
+void PutChar(TOutputWindows& screen, uint8_t ch, Calls& calls) {
+  ScreenCursor& cursor = screen.Cursor;
+  const ConsoleRect& window = screen.Window;
+  switch (ch) {
+    case 8:
+      if (cursor.X > window.Left) --cursor.X;
+      return;
+    case 13:
+      cursor.X = window.Left;
+      return;
+    case 10:
+      if (cursor.Y == window.Bottom) {
+        calls.BeforeScroll();
+        screen.ScrollUp();
+      } else {
+        ++cursor.Y;
+      }
+      if (screen.Active) calls.Cursor(cursor.X, cursor.Y);
+      return;
+    default:
+      break;
+  }
+  const ScreenCell cell{ch, screen.TextAttr};
+  if (screen.Active) calls.Cell(cursor.X, cursor.Y, cell);
+  // In the pending-wrap column this lands in the first cell of the next row;
+  // past the end of the model (bottom row of 50) it is dropped.
+  const int index = cursor.Y * kModelCols + cursor.X;
+  if (index >= 0 && index < kModelCells) screen.Buffer[index] = cell;
+
+  if (cursor.X < window.Right) {
+    ++cursor.X;
+  } else if (cursor.X == window.Right && cursor.Y == window.Bottom - 1) {
+    cursor.X = static_cast<int16_t>(window.Right + 1);  // pending wrap
+    return;
+  } else {
+    cursor.X = window.Left;
+    if (cursor.Y == window.Bottom) {
+      calls.BeforeScroll();
+      screen.ScrollUp();
+    } else {
+      ++cursor.Y;
+    }
+  }
+  if (screen.Active) calls.Cursor(cursor.X, cursor.Y);
+}
+
+bool IsControl(char ch) {
+  return ch == 8 || ch == 10 || ch == 13;
+}
 
 }  // namespace
 
@@ -168,48 +248,8 @@ uint8_t TOutputWindows::WhereY() const {
 }
 
 void TOutputWindows::WriteChar(uint8_t ch) {
-  switch (ch) {
-    case 8:
-      if (Cursor.X > Window.Left) --Cursor.X;
-      return;
-    case 13:
-      Cursor.X = Window.Left;
-      return;
-    case 10:
-      if (Cursor.Y == Window.Bottom) {
-        ScrollUp();
-      } else {
-        ++Cursor.Y;
-      }
-      if (Active) Handle->SetCursorPosition(Cursor.X, Cursor.Y);
-      return;
-    default:
-      break;
-  }
-  const ScreenCell cell{ch, TextAttr};
-  if (Active) {
-    const ConsoleRect at{Cursor.X, Cursor.Y, Cursor.X, Cursor.Y};
-    Handle->WriteCells(&cell, 1, 1, at);
-  }
-  // In the pending-wrap column this lands in the first cell of the next row;
-  // past the end of the model (bottom row of 50) it is dropped.
-  const int index = Cursor.Y * kModelCols + Cursor.X;
-  if (index >= 0 && index < kModelCells) Buffer[index] = cell;
-
-  if (Cursor.X < Window.Right) {
-    ++Cursor.X;
-  } else if (Cursor.X == Window.Right && Cursor.Y == Window.Bottom - 1) {
-    Cursor.X = static_cast<int16_t>(Window.Right + 1);  // pending wrap
-    return;
-  } else {
-    Cursor.X = Window.Left;
-    if (Cursor.Y == Window.Bottom) {
-      ScrollUp();
-    } else {
-      ++Cursor.Y;
-    }
-  }
-  if (Active) Handle->SetCursorPosition(Cursor.X, Cursor.Y);
+  DirectCalls calls(Handle);
+  PutChar(*this, ch, calls);
 }
 
 void TOutputWindows::WriteText(const std::string& text) {
@@ -217,51 +257,40 @@ void TOutputWindows::WriteText(const std::string& text) {
 }
 
 void TOutputWindows::WriteBytes(const char* text, std::size_t count) {
-  // WriteChar for each byte, step for step, with the console calls going
-  // through a batch (see CellBatch): a screen's worth of text costs a few calls
-  // per row instead of two per character.
-  CellBatch batch(Handle);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto ch = static_cast<uint8_t>(text[i]);
-    switch (ch) {
-      case 8:
-        if (Cursor.X > Window.Left) --Cursor.X;
-        continue;
-      case 13:
-        Cursor.X = Window.Left;
-        continue;
-      case 10:
-        if (Cursor.Y == Window.Bottom) {
-          batch.SendCells();
-          ScrollUp();
-        } else {
-          ++Cursor.Y;
-        }
-        if (Active) batch.Cursor(Cursor.X, Cursor.Y);
-        continue;
-      default:
-        break;
-    }
-    const ScreenCell cell{ch, TextAttr};
-    if (Active) batch.Cell(Cursor.X, Cursor.Y, cell);
-    const int index = Cursor.Y * kModelCols + Cursor.X;
-    if (index >= 0 && index < kModelCells) Buffer[index] = cell;
-
-    if (Cursor.X < Window.Right) {
-      ++Cursor.X;
-    } else if (Cursor.X == Window.Right && Cursor.Y == Window.Bottom - 1) {
-      Cursor.X = static_cast<int16_t>(Window.Right + 1);  // pending wrap
-      continue;
-    } else {
-      Cursor.X = Window.Left;
-      if (Cursor.Y == Window.Bottom) {
-        batch.SendCells();
-        ScrollUp();
-      } else {
-        ++Cursor.Y;
+  // WriteChar for each byte, with the console calls going through a batch: a
+  // screen's worth of text costs a few calls per row instead of two per
+  // character.
+  CellBatch batch(Handle, runCells_, kRunCells);
+  std::size_t i = 0;
+  while (i < count) {
+    const int x = Cursor.X, y = Cursor.Y;
+    const int first = y * kModelCols + x;  // model cell of the cursor
+    if (x < Window.Right && first >= 0 && first < kModelCells && !IsControl(text[i])) {
+      // Characters that stay on this row: each only fills its cell and moves
+      // the cursor one column on. Done in a loop of its own, with the cursor
+      // in locals (a cell store could otherwise change it, as far as the
+      // compiler knows); at most one row of the batch's cells at a time.
+      const std::size_t room =
+          std::min<std::size_t>({static_cast<std::size_t>(Window.Right - x), kRunCells - 1,
+                                 count - i, static_cast<std::size_t>(kModelCells - first)});
+      const auto attr = static_cast<uint16_t>(TextAttr);
+      ScreenCell* cells = Buffer + first;
+      std::size_t n = 0;
+      for (; n < room && !IsControl(text[i + n]); ++n) {
+        cells[n] = ScreenCell{static_cast<uint8_t>(text[i + n]), attr};
       }
+      const int taken = static_cast<int>(n);
+      if (Active) {
+        std::copy_n(cells, taken, batch.Room(x, y, taken));
+        batch.Took(taken);
+        batch.Cursor(x + taken, y);
+      }
+      Cursor.X = static_cast<int16_t>(x + taken);
+      i += n;
+      continue;
     }
-    if (Active) batch.Cursor(Cursor.X, Cursor.Y);
+    PutChar(*this, static_cast<uint8_t>(text[i]), batch);
+    ++i;
   }
   if (Active) batch.Finish();
 }
@@ -323,7 +352,9 @@ void TOutputWindows::ClearScreen() {
       Handle->FillCharacter(32, width, Window.Left, row);
     }
   }
-  std::fill(std::begin(Buffer), std::end(Buffer), ScreenCell{});
+  // Zero cells are zero bytes (the cell is two plain integers); the compiler
+  // does not turn a loop over the cells into a memset.
+  std::memset(static_cast<void*>(Buffer), 0, sizeof Buffer);
   GotoXY(static_cast<uint8_t>(Window.Left + 1), static_cast<uint8_t>(Window.Top + 1));
 }
 

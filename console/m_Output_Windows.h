@@ -60,4 +60,10 @@ class TOutputWindows {
   ScreenCell Buffer[4000] = {};
   ConsoleRect Window;
   char PipeChar = '|';
+
+ private:
+  // Where WriteBytes gathers the cells of one row before they go to the
+  // console together: one row and the cell after it (the pending-wrap column).
+  static constexpr int kRunCells = 81;
+  ScreenCell runCells_[kRunCells] = {};
 };

@@ -580,6 +580,8 @@ void TerminalDevice::FillAttribute(uint8_t attr, int count, int x, int y) {
   if (x < 0 || x >= kCols || y < 0 || y >= rows_ || count <= 0) return;
   const int start = y * kCols + x;
   const int end = std::min(rows_ * kCols, start + count);
+  // Unrolled: a clear fills every row of the screen this way, one half of each cell.
+#pragma GCC unroll 8
   for (int i = start; i < end; ++i) grid_[static_cast<std::size_t>(i)].Attr = attr;
   for (int row = y; row * kCols < end; ++row) {
     MarkDirty(row, row == y ? x : 0, std::min(kCols - 1, end - 1 - row * kCols));
@@ -591,6 +593,8 @@ void TerminalDevice::FillCharacter(uint8_t ch, int count, int x, int y) {
   if (x < 0 || x >= kCols || y < 0 || y >= rows_ || count <= 0) return;
   const int start = y * kCols + x;
   const int end = std::min(rows_ * kCols, start + count);
+  // Unrolled: a clear fills every row of the screen this way, one half of each cell.
+#pragma GCC unroll 8
   for (int i = start; i < end; ++i) grid_[static_cast<std::size_t>(i)].Char = ch;
   for (int row = y; row * kCols < end; ++row) {
     MarkDirty(row, row == y ? x : 0, std::min(kCols - 1, end - 1 - row * kCols));
@@ -611,6 +615,25 @@ void TerminalDevice::ScrollRect(const ConsoleRect& scroll, const ConsoleRect& cl
   const int w = sr - sl + 1, h = sb - st + 1;
   // Where the source's (cut) top-left cell lands.
   const int dx = destX + (sl - scroll.Left), dy = destY + (st - scroll.Top);
+
+  // Whole rows moving up inside a clip of the same rows is what a terminal's
+  // own scroll does.
+  const bool wholeRows = sl == 0 && sr == kCols - 1 && scroll.Left == 0 &&
+                         scroll.Right == kCols - 1 && scroll.Top == st && scroll.Bottom == sb &&
+                         cl == 0 && cr == kCols - 1 && ct == st && cb == sb && dx == 0;
+  if (wholeRows && dy < st) {
+    // What the general case below does for it, in one move of the rows that
+    // stay (upwards, so a forward copy is safe) and one fill of those uncovered.
+    const int count = st - dy;
+    const int kept = std::max(h - count, 0);
+    const auto top = grid_.begin() + st * kCols;
+    std::copy(top + count * kCols, top + (count + kept) * kCols, top);
+    std::fill(top + kept * kCols, top + h * kCols, fill);
+    for (int y = st; y <= sb; ++y) MarkDirty(y, 0, kCols - 1);
+    NoteScroll(st, sb, count);
+    NoteChanged(w * h);
+    return;
+  }
 
   // The source rows as they were before anything moved.
   for (int y = st; y <= sb; ++y) {
@@ -641,16 +664,7 @@ void TerminalDevice::ScrollRect(const ConsoleRect& scroll, const ConsoleRect& cl
     MarkDirty(ty, x0, x1);
   }
 
-  // Whole rows moving up inside a clip of the same rows is what a terminal's
-  // own scroll does.
-  const bool wholeRows = sl == 0 && sr == kCols - 1 && scroll.Left == 0 &&
-                         scroll.Right == kCols - 1 && scroll.Top == st && scroll.Bottom == sb &&
-                         cl == 0 && cr == kCols - 1 && ct == st && cb == sb && dx == 0;
-  if (wholeRows && dy < st) {
-    NoteScroll(st, sb, st - dy);
-  } else {
-    scrollCount_ = -1;
-  }
+  scrollCount_ = -1;  // not a terminal's scroll
   NoteChanged(w * h);
 }
 

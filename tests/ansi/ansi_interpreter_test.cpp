@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 
 #include "tests/support/screen_fixture.h"
@@ -236,6 +238,77 @@ TEST_F(Interpreter, ResetEscapeReturnsToPlainText) {
   Feed("z");
   EXPECT_EQ(state.Escape, 0);
   EXPECT_EQ(Row(1), "m");
+}
+
+// ProcessChars hands runs of plain text and of parameter characters on in one
+// piece; on any bytes it must leave what ProcessChar for each byte leaves: the
+// state, the screen model, the cursor, the attribute and the console.
+TEST(InterpreterRuns, ProcessCharsLeavesWhatProcessCharForEachByteLeaves) {
+  std::mt19937 rng(31);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  static const std::string kParams = "0123456789;;;?", kFinals = "mmmHJKABCDEFGfsunh[\x1bx";
+  static const std::string kControls("\r\n\t\f\b\0\x1b", 7);
+  struct Console {
+    MemoryDevice dev;
+    std::unique_ptr<TOutput> screen;
+    std::unique_ptr<TInput> keyboard;
+    AnsiState state;
+    void Use() { SetConsoleDevice(&dev), SetConsoleObjects(screen.get(), keyboard.get()); }
+  };
+  Console runs, single;
+  for (Console* c : {&runs, &single}) {
+    SetConsoleDevice(&c->dev);
+    c->screen = std::make_unique<TOutput>(true);
+    c->keyboard = std::make_unique<TInput>();
+  }
+  for (int round = 0; round < 2000; ++round) {
+    // Control sequences (some unended, some with unknown final bytes), runs
+    // of text, control characters and any bytes at all.
+    std::string bytes;
+    const int pieces = pick(0, 12);
+    for (int p = 0; p < pieces; ++p) {
+      const int kind = pick(0, 19);
+      if (kind < 7) {
+        bytes += "\x1b[";
+        const int n = pick(0, 8);
+        for (int k = 0; k < n; ++k) bytes += kParams[pick(0, static_cast<int>(kParams.size()) - 1)];
+        if (pick(0, 9) != 0) bytes += kFinals[pick(0, static_cast<int>(kFinals.size()) - 1)];
+      } else if (kind < 12) {
+        const int n = pick(1, 30);
+        for (int k = 0; k < n; ++k) bytes += static_cast<char>(pick(32, 255));
+      } else if (kind < 15) {
+        bytes += kControls[pick(0, static_cast<int>(kControls.size()) - 1)];
+      } else {
+        bytes += static_cast<char>(pick(0, 255));
+      }
+    }
+    runs.Use();
+    ProcessChars(runs.state, bytes.data(), bytes.size());
+    single.Use();
+    for (char c : bytes) ProcessChar(single.state, c);
+
+    ASSERT_EQ(runs.state.Escape, single.state.Escape) << round;
+    ASSERT_EQ(runs.state.Params, single.state.Params) << round;
+    ASSERT_EQ(runs.state.SavedX, single.state.SavedX) << round;
+    ASSERT_EQ(runs.state.SavedY, single.state.SavedY) << round;
+    ASSERT_EQ(runs.state.LastChar, single.state.LastChar) << round;
+    ASSERT_EQ(runs.screen->Cursor.X, single.screen->Cursor.X) << round;
+    ASSERT_EQ(runs.screen->Cursor.Y, single.screen->Cursor.Y) << round;
+    ASSERT_EQ(runs.screen->TextAttr, single.screen->TextAttr) << round;
+    for (int i = 0; i < 4000; ++i) ASSERT_EQ(runs.screen->Buffer[i], single.screen->Buffer[i]);
+    ASSERT_EQ(runs.dev.CursorX, single.dev.CursorX) << round;
+    ASSERT_EQ(runs.dev.CursorY, single.dev.CursorY) << round;
+    for (int y = 0; y < 25; ++y) ASSERT_EQ(runs.dev.RowText(y), single.dev.RowText(y)) << round;
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 80; ++x) ASSERT_EQ(runs.dev.Cell(x, y), single.dev.Cell(x, y));
+    }
+  }
+  SetConsoleObjects(nullptr, nullptr);
+  for (Console* c : {&runs, &single}) {
+    c->keyboard.reset();
+    c->screen.reset();
+  }
+  SetConsoleDevice(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,95 @@ TEST_F(Player, PipeIsTestedInsideAControlSequence) {
   // The bar's colour text begins with ESC, which ends the open sequence.
   Play(E + "[1|12Z", 0);
   EXPECT_EQ(Row(1), "[1;31mZ");
+}
+
+// The step loop as the player is defined, without keys: one byte per step
+// (three for a pipe code), the pause rule on the step's first byte.
+void PlayStepByStep(const std::string& path, int32_t pace) {
+  AnsiState state;
+  ResetEscape(state);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  AnsiPlay play(fd);
+  play.Pace = pace;
+  while (!play.Done) {
+    const char ch = ReadChar(play);
+    if (play.Pace > 0 && play.LastPos % play.Pace == 0) Delay(6);
+    if (ch == kCtrlZ) break;
+    if (ch != '|') {
+      ProcessChar(state, ch);
+      continue;
+    }
+    const char d1 = ReadChar(play);
+    const uint16_t p1 = play.LastPos;
+    const char d2 = ReadChar(play);
+    const uint16_t p2 = play.LastPos;
+    const int value = (d1 - '0') * 10 + (d2 - '0');
+    if (d1 >= '0' && d1 <= '9' && d2 >= '0' && d2 <= '9' && value <= 23) {
+      WriteAnsiText(state, PipeToSgr(static_cast<uint8_t>(value)));
+    } else {
+      ProcessChar(state, '|');
+      UnreadChar(play, d2, p2);
+      UnreadChar(play, d1, p1);
+    }
+  }
+  close(fd);
+}
+
+// The player hands the steps that need nothing of it to the interpreter as
+// runs; at every pace, across block ends, with pipe codes, Ctrl-Z and control
+// sequences anywhere, the screen and the pauses must be those of the step loop.
+TEST_F(Player, RunsOfStepsLeaveWhatTheStepLoopLeaves) {
+  std::mt19937 rng(4096);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  static const std::string kPieces[] = {"|07",         "|15",     "|17",  "|23",        "|24",
+                                        "|7x",         "||05",    "|",    E + "[1;31m", E + "[44m",
+                                        E + "[K",      E + "[2J", "\r\n", "\n",         E + "[5C",
+                                        E + "[12;30H", E + "[",   "\x1a"};
+  for (int round = 0; round < 24; ++round) {
+    std::string bytes;
+    const int size = pick(0, 3) == 0 ? pick(0, 200) : pick(4000, 13000);
+    while (static_cast<int>(bytes.size()) < size) {
+      if (pick(0, 3) == 0) {
+        bytes += kPieces[pick(0, static_cast<int>(std::size(kPieces)) - (pick(0, 9) == 0 ? 1 : 2))];
+      } else {
+        bytes.append(static_cast<std::size_t>(pick(1, 30)), static_cast<char>(pick(32, 255)));
+      }
+    }
+    const int32_t paces[] = {0, 1, 2, 7, 20, 255, 256, 1000, 4096, 5000, -3};
+    const int32_t pace = paces[pick(0, static_cast<int>(std::size(paces)) - 1)];
+    const std::string path = File(bytes);
+
+    SetAttr(7);
+    ClearScreen();
+    dev.Sleeps.clear();
+    PlayAnsiFile(path, pace);
+    const std::vector<uint32_t> sleeps = dev.Sleeps;
+    std::vector<ScreenCell> console, model(screen->Buffer, screen->Buffer + 4000);
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 80; ++x) console.push_back(dev.Cell(x, y));
+    }
+    const uint8_t attr = GetAttr(), x = WhereX(), y = WhereY();
+    const int cursorX = dev.CursorX, cursorY = dev.CursorY;
+
+    SetAttr(7);
+    ClearScreen();
+    dev.Sleeps.clear();
+    PlayStepByStep(path, pace);
+    EXPECT_EQ(dev.Sleeps, sleeps) << round << " pace " << pace;
+    EXPECT_EQ(GetAttr(), attr) << round;
+    EXPECT_EQ(WhereX(), x) << round;
+    EXPECT_EQ(WhereY(), y) << round;
+    EXPECT_EQ(dev.CursorX, cursorX) << round;
+    EXPECT_EQ(dev.CursorY, cursorY) << round;
+    for (int i = 0; i < 4000; ++i) ASSERT_EQ(screen->Buffer[i], model[static_cast<std::size_t>(i)]);
+    for (int cy = 0; cy < 25; ++cy) {
+      for (int cx = 0; cx < 80; ++cx) {
+        ASSERT_EQ(dev.Cell(cx, cy), console[static_cast<std::size_t>(cy * 80 + cx)])
+            << round << " " << cx << "," << cy;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "console/m_Output.h"
+#include "console/terminal_device.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -374,6 +376,117 @@ TEST(OutputInactive, WritesOnlyTheModelButRestoreReachesConsole) {
   img.Bottom = 1;
   scr.RestoreScreen(img);
   EXPECT_EQ(dev.Cell(0, 0).Char, 'R');
+  SetConsoleDevice(nullptr);
+}
+
+// Texts of plain characters with CR, LF and BS among them, some long enough
+// to wrap and scroll.
+std::string RandomText(std::mt19937& rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string text;
+  const int length = pick(0, 3) == 0 ? pick(0, 400) : pick(0, 40);
+  for (int i = 0; i < length; ++i) {
+    const int kind = pick(0, 19);
+    if (kind == 0) {
+      text += '\r';
+    } else if (kind == 1) {
+      text += '\n';
+    } else if (kind == 2) {
+      text += '\b';
+    } else {
+      text += static_cast<char>(pick(0, 255));
+    }
+  }
+  return text;
+}
+
+// WriteText sends a run of characters with fewer console calls than WriteChar
+// for each byte; the model, the cursor and the console must end up the same,
+// also where the console refuses cursor moves (a buffer smaller than the
+// window) and for an inactive screen.
+TEST(OutputWriteText, LeavesWhatWriteCharForEachByteLeaves) {
+  std::mt19937 rng(20261220);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    const int rows = pick(0, 1) == 0 ? 25 : 50;
+    const bool active = pick(0, 7) != 0;
+    MemoryDevice byText(rows), byChar(rows);
+    SetConsoleDevice(&byText);
+    TOutput text(active);
+    SetConsoleDevice(&byChar);
+    TOutput chars(active);
+    if (pick(0, 5) == 0) {
+      const int smaller = pick(1, rows - 1);  // the device alone shrinks
+      byText.SetBufferSize(80, smaller);
+      byChar.SetBufferSize(80, smaller);
+    }
+    for (int write = 0; write < 8; ++write) {
+      const auto x = static_cast<uint8_t>(pick(1, 80)), y = static_cast<uint8_t>(pick(1, rows));
+      const auto attr = static_cast<uint8_t>(pick(0, 255));
+      const std::string bytes = RandomText(rng);
+      for (TOutput* scr : {&text, &chars}) {
+        scr->GotoXY(x, y);
+        scr->TextAttr = attr;
+      }
+      text.WriteText(bytes);
+      for (char c : bytes) chars.WriteChar(static_cast<uint8_t>(c));
+
+      ASSERT_EQ(text.Cursor.X, chars.Cursor.X) << round << "/" << write;
+      ASSERT_EQ(text.Cursor.Y, chars.Cursor.Y) << round << "/" << write;
+      for (int i = 0; i < 4000; ++i)
+        ASSERT_EQ(text.Buffer[i], chars.Buffer[i]) << round << " " << i;
+      ASSERT_EQ(byText.CursorX, byChar.CursorX) << round << "/" << write;
+      ASSERT_EQ(byText.CursorY, byChar.CursorY) << round << "/" << write;
+      for (int cy = 0; cy < byText.Rows(); ++cy) {
+        for (int cx = 0; cx < 80; ++cx) {
+          ASSERT_EQ(byText.Cell(cx, cy), byChar.Cell(cx, cy)) << round << " " << cx << "," << cy;
+        }
+      }
+    }
+    SetConsoleDevice(nullptr);
+  }
+}
+
+// The same on the terminal device: the grid and the bytes it sends.
+TEST(OutputWriteText, TerminalSendsWhatWriteCharForEachByteMakesItSend) {
+  std::mt19937 rng(777);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string sentByText, sentByChar;
+  auto config = [](std::string& out) {
+    TerminalDevice::Config c;
+    c.TakeOver = false;
+    c.MaxHoldMs = kInfinite;  // sent only when asked, so both send at the same points
+    c.Sink = [&out](std::string_view s) { out.append(s); };
+    return c;
+  };
+  TerminalDevice byText(config(sentByText)), byChar(config(sentByChar));
+  SetConsoleDevice(&byText);
+  TOutput text(true);
+  SetConsoleDevice(&byChar);
+  TOutput chars(true);
+  for (int write = 0; write < 400; ++write) {
+    const auto x = static_cast<uint8_t>(pick(1, 80)), y = static_cast<uint8_t>(pick(1, 25));
+    const auto attr = static_cast<uint8_t>(pick(0, 255));
+    const std::string bytes = RandomText(rng);
+    for (TOutput* scr : {&text, &chars}) {
+      scr->GotoXY(x, y);
+      scr->TextAttr = attr;
+    }
+    text.WriteText(bytes);
+    for (char c : bytes) chars.WriteChar(static_cast<uint8_t>(c));
+    if (pick(0, 3) == 0) {
+      byText.Sync();
+      byChar.Sync();
+      ASSERT_EQ(sentByText, sentByChar) << write;
+    }
+    for (int cy = 0; cy < 25; ++cy) {
+      for (int cx = 0; cx < 80; ++cx) ASSERT_EQ(byText.Cell(cx, cy), byChar.Cell(cx, cy)) << write;
+    }
+  }
+  byText.Sync();
+  byChar.Sync();
+  EXPECT_EQ(sentByText, sentByChar);
+  EXPECT_FALSE(sentByText.empty());
   SetConsoleDevice(nullptr);
 }
 

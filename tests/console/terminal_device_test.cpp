@@ -368,6 +368,37 @@ TEST(TerminalGrid, AgreesWithTheMemoryDeviceOnRandomOperations) {
   }
 }
 
+// Whole rows moving up inside a clip of the same rows, the screen driver's
+// scroll, by one row or more (up to past the whole range), between writes.
+TEST(TerminalGrid, WholeRowScrollsAgreeWithTheMemoryDevice) {
+  Captured cap;
+  TerminalDevice term(cap.Config());
+  MemoryDevice mem(25);
+  std::mt19937 rng(99);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int step = 0; step < 600; ++step) {
+    std::vector<ScreenCell> cells(80);
+    for (auto& c : cells) {
+      c = {static_cast<uint16_t>(pick(0, 255)), static_cast<uint16_t>(pick(0, 255))};
+    }
+    const auto row = static_cast<int16_t>(pick(0, 24));
+    term.WriteCells(cells.data(), 80, 1, {0, row, 79, row});
+    mem.WriteCells(cells.data(), 80, 1, {0, row, 79, row});
+    const auto top = static_cast<int16_t>(pick(0, 24));
+    const auto bottom = static_cast<int16_t>(pick(top, 24));
+    const ConsoleRect range{0, top, 79, bottom};
+    const int count = pick(0, 5) == 0 ? pick(1, 30) : 1;
+    const ScreenCell fill{static_cast<uint16_t>(pick(0, 255)), static_cast<uint16_t>(pick(0, 255))};
+    term.ScrollRect(range, range, 0, top - count, fill);
+    mem.ScrollRect(range, range, 0, top - count, fill);
+    if (step % 50 == 0) term.Sync();
+    for (int y = 0; y < 25; ++y) {
+      for (int x = 0; x < 80; ++x)
+        ASSERT_EQ(term.Cell(x, y), mem.Cell(x, y)) << step << " " << x << "," << y;
+    }
+  }
+}
+
 TEST(TerminalGrid, GrowingTheBufferGivesFreshRowsAndRepaints) {
   Captured cap;
   TerminalDevice dev(cap.Config(80, 50));

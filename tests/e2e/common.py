@@ -1,6 +1,7 @@
 """Shared steps of the end-to-end tests."""
 
 import os
+import shutil
 import signal
 import time
 
@@ -29,11 +30,13 @@ class Run:
     """One run of the magazine in its own program directory and working directory."""
 
     def __init__(self, ctx, args=("--silent",), binary=None, cols=80, rows=25, env=None,
-                 prepare=None):
+                 prepare=None, prefix=(), after=None):
+        """prefix: words put before the program (a wrapper it is started under);
+        after: a shell command the pane runs once the program has ended."""
         self.prog_dir, self.exe = fresh_program_dir(binary or ctx.bin)
         if prepare:
             prepare(self.prog_dir)
-        self.pane = Pane([self.exe, *args], cols=cols, rows=rows, env=env)
+        self.pane = Pane([*prefix, self.exe, *args], cols=cols, rows=rows, env=env, after=after)
         self.cwd = self.pane.cwd
 
     def __enter__(self):
@@ -41,13 +44,15 @@ class Run:
 
     def __exit__(self, *exc):
         self.pane.close()
+        # The folder holds a copy of the binary: a suite run would leave hundreds.
+        shutil.rmtree(self.prog_dir, ignore_errors=True)
 
     def files(self):
         """Files left in the program directory and the working directory, except our own."""
         left = sorted(f for f in os.listdir(self.prog_dir) if f != "vora")
         left += sorted("cwd:" + f for f in os.listdir(self.cwd)
-                       if f not in ("tmux.sock", "status", "stty.before", "stty.after",
-                                    "status.part"))
+                       if f not in ("tmux.sock", "tmux.conf", "status", "stty.before",
+                                    "stty.after", "status.part"))
         return left
 
     def to_main_menu(self, timeout=60):
@@ -66,6 +71,16 @@ class Run:
         pid = self.pane.pid()
         assert pid, "program not running"
         os.kill(pid, sig)
+
+
+def menu_wiped(pane):
+    """True while a screen wipe has taken part of the main menu away.
+
+    The row wipe blanks only the odd rows and clears the rest at its end, and the
+    menu's background then draws in a few milliseconds: "e x i t" on row 14 is
+    gone only for a moment, so "a b o u t" on row 13 (odd) is looked at too.
+    """
+    return "e x i t" not in pane.row(14) or "a b o u t" not in pane.row(13)
 
 
 def assert_banner_last(pane):

@@ -4,7 +4,7 @@ import os
 import re
 import stat
 
-from common import MENU_ROWS, Run, assert_banner_last, assert_clean
+from common import MENU_ROWS, Run, assert_banner_last, assert_clean, menu_wiped
 from tmuxlib import cells_with_colour
 
 
@@ -49,7 +49,7 @@ def test_escape_redraws_with_remembered_row(ctx):
         p.send("Down")
         wait_highlight(p, 1)
         p.send("Escape")  # redraw: the remembered row is still the first
-        p.wait_for(lambda q: "e x i t" not in q.row(14), 20, "the wipe")
+        p.wait_for(menu_wiped, 20, "the wipe")
         p.wait_for(lambda q: "e x i t" in q.row(14), 30, "the menu again")
         wait_highlight(p, 0)
         assert run.exit_with_x() == 0
@@ -123,7 +123,7 @@ def test_ascii_switch_changes_the_next_screen_not_the_main_menu(ctx):
         menu_before = [l[:50] for l in p.lines()[:25]]  # the art left of the rows
         p.send("a")
         p.send("Escape")  # redraw the main menu: still the block form
-        p.wait_for(lambda q: "e x i t" not in q.row(14), 20, "the wipe")
+        p.wait_for(menu_wiped, 20, "the wipe")
         p.wait_for(lambda q: "e x i t" in q.row(14), 30, "the menu again")
         p.wait_for(lambda q: [l[:50] for l in q.lines()[:25]] == menu_before, 20,
                    "the same block-form menu")

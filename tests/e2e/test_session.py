@@ -39,13 +39,29 @@ class Bar:
 
     Follows the menu's own rules for the keys a session uses: a new run from a
     start row, Up, Down, Home, End and the type-ahead search that every
-    printable key feeds (hot keys included).
+    printable key feeds (hot keys included). It also knows what the
+    more-above/more-below marks show: a run draws them only when they change,
+    so a screen repainted under the menu (help, tracks) loses them until then.
     """
 
     def __init__(self, items, page):
         self.items, self.page = list(items), page
         self.top = self.current = 0
         self.search = ""
+        self.marks_state = 0
+        self.marks = "  "
+
+    def settle(self):
+        up = self.top >= 2
+        down = self.top + self.page + 1 < len(self.items)
+        state = (1 if up else 0) + (2 if down else 0)
+        if state != self.marks_state:
+            self.marks = ("⌠" if up else " ") + ("⌡" if down else " ")
+            self.marks_state = state
+
+    def repainted(self):
+        """A hot key drew the menu's background again: the marks are gone from it."""
+        self.marks = "  "
 
     def run(self, start):
         n = len(self.items)
@@ -55,12 +71,15 @@ class Bar:
             self.top, self.current = max(n - self.page, 0), start
         else:
             self.top = self.current = start
+        self.marks_state, self.marks = 0, "  "  # a fresh background under a fresh run
+        self.settle()
 
     def down(self):
         if self.current < len(self.items) - 1:
             self.current += 1
             if self.current > self.top + self.page - 1:
                 self.top += 1
+        self.settle()
 
     def up(self):
         if self.current > self.top:
@@ -68,14 +87,17 @@ class Bar:
         elif self.top > 0:
             self.top -= 1
             self.current -= 1
+        self.settle()
 
     def home(self):
         self.top = self.current = 0
+        self.settle()
 
     def end(self):
         self.current = len(self.items) - 1
         if self.page < len(self.items):
             self.top = len(self.items) - self.page
+        self.settle()
 
     def typed(self, ch):
         if 32 <= ord(ch) <= 128:
@@ -84,6 +106,7 @@ class Bar:
                 if self.search in text.upper():
                     self.top = self.current = i
                     break
+        self.settle()
 
     def rows(self):
         """(text, highlighted) for every row of the page; None for a blank row."""
@@ -145,12 +168,10 @@ def wait_menu(pane, bar, ascii=False, timeout=40):
 
 
 def arrows_problem(pane, bar, kind, ascii):
-    up = "⌠" if bar.top >= 2 else " "
-    down = "⌡" if bar.top + bar.page + 1 < len(bar.items) else " "
     row = screen_cells(pane)[ARROWS_Y - 1][ARROWS_X[kind] - 1:ARROWS_X[kind] + 1]
     shown = "".join(c[0] for c in row)
-    if shown != up + down:
-        return f"arrows {shown!r}, expected {up + down!r}"
+    if shown != bar.marks:
+        return f"arrows {shown!r}, expected {bar.marks!r}"
     if any(ch.strip() and f != ARROWS_FG[(kind, ascii)] for ch, f, _ in row):
         return f"arrows in {[c[1] for c in row]}, expected {ARROWS_FG[(kind, ascii)]}"
     return None
@@ -318,9 +339,14 @@ def open_article(run, ctx, row, columns, ascii=False, save_as=None):
 def wait_logo(pane):
     """The logo drawn, and its credit flashed in at column 3 of row 24."""
     credit = "logo by umbra of vora"
-    pane.wait_for(lambda q: q.row(24)[2:2 + len(credit)] == credit, 60, "the logo's credit")
+
+    def flashed(q):
+        row = screen_cells(q)[23][2:2 + len(credit)]
+        # Each letter flashes grey, red, bright red; bright red is where it stays.
+        return "".join(c[0] for c in row) == credit and all(c[1] == "91" for c in row)
+
+    pane.wait_for(flashed, 60, "the logo's credit")
     cells = screen_cells(pane)
-    assert all(f == "91" for _, f, _ in cells[23][2:2 + len(credit)]), cells[23][:30]
     art = [c for row in cells[:23] for c in row if c[0] in BLOCKS]
     assert len(art) > 400, len(art)
     assert len({f for _, f, _ in art}) >= 3, {f for _, f, _ in art}
@@ -355,6 +381,7 @@ def open_tracks_and_close(pane, bar):
     pane.send("End")
     wait_until(pane, lambda p: tracks_problems(p, tracks), f"{CLOSE} highlighted", 20)
     pane.send("Enter")
+    bar.repainted()
     bar.typed("t")
     pane.wait_for(lambda q: "Tracks..." not in q.row(1), 30, "the tracks window to close")
     return before
@@ -416,6 +443,7 @@ def session(ctx, binary, env):
         p.send("Enter")
         columns = []
         articles = Bar([a[0] for a in ARTICLES] + [BACK], CAT_PAGE)
+        articles.run(0)
         wait_catalogue(p, articles, "articles")
         for i, row in enumerate(ARTICLES):
             if i > 0:
@@ -432,6 +460,7 @@ def session(ctx, binary, env):
         background = [line.lower() for line in p.lines()[:12]]
         p.send("h")
         wait_help_and_leave(p)
+        articles.repainted()
         articles.typed("h")
         wait_catalogue(p, articles, "articles")
         assert [line.lower() for line in p.lines()[:12]] == background
@@ -470,6 +499,7 @@ def session(ctx, binary, env):
         wait_menu(p, menu)
         p.send("Enter")
         tutors = Bar([t[0] for t in TUTORIALS] + [BACK], CAT_PAGE)
+        tutors.run(0)
         wait_catalogue(p, tutors, "tutors")
         assert {"articles.ans", "tutors.ans"} <= set(os.listdir(run.prog_dir))
         for i, row in enumerate(TUTORIALS):

@@ -22,7 +22,11 @@ class Timeout(AssertionError):
 
 
 class Pane:
-    def __init__(self, argv, cols=80, rows=25, env=None, cwd=None, prog_dir=None, name="vora"):
+    def __init__(self, argv, cols=80, rows=25, env=None, cwd=None, prog_dir=None, name="vora",
+                 after=None):
+        """after: a shell command run once the program has ended, before the exit
+        status is published (e.g. a printf whose colours show what the program
+        left the terminal in)."""
         self.work = tempfile.mkdtemp(prefix="vora-e2e-")
         self.socket = os.path.join(self.work, "tmux.sock")
         self.status_file = os.path.join(self.work, "status")
@@ -41,10 +45,16 @@ class Pane:
             f"stty -g > {shlex.quote(self.before)}; "
             f"{cmd}; echo $? > {shlex.quote(self.status_file)}.part; "
             f"stty -g > {shlex.quote(self.after)}; "
+            + (f"{after}; " if after else "") +
             f"mv {shlex.quote(self.status_file)}.part {shlex.quote(self.status_file)}; "
             "sleep 3600"
         )
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(cols), "-y", str(rows),
+        # The options go in before the pane starts, so the program finds the
+        # pane at its full size from the first moment (no status line).
+        conf = os.path.join(self.work, "tmux.conf")
+        with open(conf, "w") as f:
+            f.write("set -g status off\nset -g escape-time 0\n")
+        self._tmux("-f", conf, "new-session", "-d", "-x", str(cols), "-y", str(rows),
                    "-s", name, "-c", self.cwd, "sh", "-c", script)
         self._tmux("set-option", "-g", "status", "off")
         self._tmux("set-option", "-g", "escape-time", "0")
@@ -75,6 +85,20 @@ class Pane:
         out = self._tmux("display-message", "-p", "-t", self.target,
                          "#{cursor_x} #{cursor_y}").stdout.split()
         return int(out[0]) + 1, int(out[1]) + 1
+
+    def cursor_visible(self):
+        """Whether the terminal shows its cursor (the program may hide it)."""
+        out = self._tmux("display-message", "-p", "-t", self.target, "#{cursor_flag}").stdout
+        return out.strip() == "1"
+
+    def resize(self, cols, rows):
+        """Resizes the window (and so the pane) as a reader dragging its corner would."""
+        self._tmux("resize-window", "-t", self.target, "-x", str(cols), "-y", str(rows))
+
+    def size(self):
+        out = self._tmux("display-message", "-p", "-t", self.target,
+                         "#{pane_width} #{pane_height}").stdout.split()
+        return int(out[0]), int(out[1])
 
     def wait_for(self, predicate, timeout=30.0, what="condition"):
         """Waits until predicate(self) is true (or a text appears on the screen)."""
