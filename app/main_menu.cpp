@@ -62,6 +62,9 @@ void TransitionEffect() {
   // Seeded from the millisecond tick count on every call, as the wipes always were.
   std::mt19937 generator(static_cast<uint32_t>(Console().TickCount()));
   std::uniform_int_distribution<int> pick(1, 3);
+  // The wipes blank in black; the one by rows ends with a clear in the current
+  // colour, which a screen stopped half-way may have left with a background.
+  SetAttr(7);
   switch (pick(generator)) {
     case 1:
       WipeColumns();

@@ -52,6 +52,7 @@ TEST_F(WipeTest, TransitionPicksEveryWipeAndLeavesCursorHomeInDefaultColour) {
   std::set<std::size_t> seen;
   for (uint64_t tick = 0; tick < 60; ++tick) {
     FillScreen();
+    SetAttr(0x1C);  // a background left by a screen that was stopped half-way
     dev.Clock = tick * 7919;
     dev.Sleeps.clear();
     TransitionEffect();

@@ -21,7 +21,8 @@ TERMINATION = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT)
 
 def start(ctx, **kw):
     kw.setdefault("env", ENV)
-    return Run(ctx, after=f"printf '%s\\n' {AFTER}", **kw)
+    # From a fresh line: a program ended by a signal leaves the cursor anywhere.
+    return Run(ctx, after=f"printf '\\n%s\\n' {AFTER}", **kw)
 
 
 def assert_terminal_restored(run):
@@ -44,9 +45,9 @@ def assert_terminal_restored(run):
 def assert_banner_then_shell(run):
     """The exit banner on a cleared screen, then only the shell's own line."""
     lines = [l.rstrip() for l in run.pane.lines()]
-    assert lines[:4] == BANNER, lines[:6]
-    assert lines[4] == AFTER, lines[:6]
-    assert not any(lines[5:]), lines
+    assert lines[:4] == BANNER, lines[:7]
+    assert lines[4:6] == ["", AFTER], lines[:7]
+    assert not any(lines[6:]), lines
 
 
 def assert_no_files(run):
