@@ -12,7 +12,7 @@ terminal. Prints "N passed, N failed" last and exits non-zero on a failure.
 import array
 import math
 import os
-import shlex
+import re
 import shutil
 import signal
 import subprocess
@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 import traceback
+import types
+
+from common import Run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
@@ -141,52 +144,20 @@ def rms16(raw):
 
 
 # ----------------------------------------------------------------------------------
-# The program in a tmux pane
+# The program in a tmux pane, everything it writes to the terminal logged as well
 # ----------------------------------------------------------------------------------
 
-class Program:
-    """The magazine copied into a fresh program directory and run in a tmux pane of its
-    own server; everything the program writes to the terminal is logged as well."""
+LOG = 'output.log'
+# The program starts only once the log exists (in the pane's working directory), so
+# nothing it writes before its first screen is lost.
+GATE = ('sh', '-c', 'while [ ! -e %s ]; do sleep 0.02; done; exec "$@"' % LOG, 'gate')
 
-    def __init__(self, binary, args=(), env=None):
-        self.dir = tempfile.mkdtemp(prefix='vora-music-')
-        self.prog_dir = os.path.join(self.dir, 'prog')
-        os.mkdir(self.prog_dir)
-        self.exe = os.path.join(self.prog_dir, 'vora')
-        shutil.copy2(binary, self.exe)
-        self.socket = os.path.join(self.dir, 'tmux.sock')
-        self.log = os.path.join(self.dir, 'output.log')
-        self.go = os.path.join(self.dir, 'go')
-        self.status = os.path.join(self.dir, 'status')
-        assigns = ' '.join('%s=%s' % (k, shlex.quote(v)) for k, v in (env or {}).items())
-        command = ' '.join(shlex.quote(a) for a in [self.exe, *args])
-        # The program starts only once the output log is attached, so nothing it writes
-        # before its first screen is lost.
-        script = ('while [ ! -e %s ]; do sleep 0.02; done; cd %s; env %s %s; '
-                  'echo $? > %s.part; mv %s.part %s; sleep 3600') % (
-                      shlex.quote(self.go), shlex.quote(self.dir), assigns, command,
-                      shlex.quote(self.status), shlex.quote(self.status),
-                      shlex.quote(self.status))
-        tmux_env = dict(os.environ, TERM='xterm-256color')
-        tmux_env.pop('TMUX', None)
-        self.tmux_env = tmux_env
-        self.tmux('-f', '/dev/null', 'new-session', '-d', '-x', '80', '-y', '25', '-s', 'm',
-                  'sh', '-c', script)
-        self.tmux('set-option', '-g', 'status', 'off')
-        self.tmux('set-option', '-g', 'escape-time', '0')
-        self.tmux('pipe-pane', '-t', 'm', 'cat >> %s' % shlex.quote(self.log))
-        open(self.go, 'w').close()
 
-    def tmux(self, *args):
-        return subprocess.run(['tmux', '-S', self.socket, *args], env=self.tmux_env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-
-    def screen(self):
-        return self.tmux('capture-pane', '-p', '-t', 'm').stdout.split('\n')
-
-    def row(self, y):
-        rows = self.screen()
-        return rows[y - 1] if y - 1 < len(rows) else ''
+class Logged(Run):
+    def __init__(self, ctx, args=(), env=None):
+        super().__init__(ctx, args=args, env=env, prefix=GATE)
+        self.log = os.path.join(self.cwd, LOG)
+        self.pane.pipe_output(self.log)
 
     def output(self):
         """Everything written to the terminal so far, as text."""
@@ -196,58 +167,12 @@ class Program:
         except FileNotFoundError:
             return ''
 
-    def send(self, *keys):
-        for k in keys:
-            self.tmux('send-keys', '-t', 'm', k)
-            time.sleep(0.05)
-
-    def exit_status(self):
-        try:
-            with open(self.status) as f:
-                return int(f.read().strip())
-        except (FileNotFoundError, ValueError):
-            return None
-
-    def wait_screen(self, text, timeout=30, row=None):
-        def shows():
-            return text in (self.row(row) if row else '\n'.join(self.screen()))
-        wait_until(shows, timeout, repr(text) + ' on the screen')
-
-    def wait_exit(self, timeout=30):
-        return wait_until(lambda: self.exit_status() is not None, timeout,
-                          'the program to end') is not None and self.exit_status()
-
-    def to_main_menu(self):
-        """One ESC skips the logo; the main menu's last row is "e x i t". A second ESC
-        would make the menu redraw itself with a wipe, which eats the keys sent during it."""
-        wait_until(lambda: os.path.exists(self.log) and os.path.getsize(self.log) > 0, 30,
-                   'the first output')
-        self.send('Escape')
-        self.wait_screen('e x i t', timeout=60)
-        time.sleep(0.5)  # the menu's first cycle: its rows drawn, the wave started
-
-    def pid(self):
-        """The program's process, found by its executable."""
-        for entry in os.listdir('/proc'):
-            if entry.isdigit():
-                try:
-                    if os.readlink('/proc/%s/exe' % entry) == self.exe:
-                        return int(entry)
-                except OSError:
-                    continue
-        return None
-
     def file(self, name):
         return os.path.join(self.prog_dir, name)
 
-    def close(self):
-        self.tmux('kill-server')
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def binary_of(arg):
-    """The program's path: given directly, or as the shared runner's context (.bin)."""
-    return getattr(arg, 'bin', arg)
+    def to_main_menu(self, timeout=60):
+        self.pane.wait_for(lambda p: self.output(), 30, 'the first output')
+        super().to_main_menu(timeout)
 
 
 def same_bytes(path, content_name):
@@ -258,209 +183,193 @@ def same_bytes(path, content_name):
         return False
 
 
-def expect(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
 # What the audio stack or a sanitizer would print if anything leaked onto the screen.
 FOREIGN_OUTPUT = ('ALSA lib', 'pulse', 'PulseAudio', 'SDL', 'Sanitizer',
                   'runtime error')
 
 
-def expect_clean_output(prog):
-    text = prog.output()
+def expect_clean_output(run):
+    text = run.output()
     leaked = [w for w in FOREIGN_OUTPUT if w in text]
-    expect(not leaked, 'foreign output on the terminal: %s' % leaked)
+    assert not leaked, 'foreign output on the terminal: %s' % leaked
+
+
+def exit_with_x_cleanly(run):
+    """"x" ends the program with status 0, nothing foreign on the terminal and no
+    bassmod.so left behind."""
+    status = run.exit_with_x()
+    assert status == 0, 'exit status %s' % status
+    expect_clean_output(run)
+    assert not os.path.exists(run.file('bassmod.so')), 'bassmod.so left behind'
+
+
+def plays(run, name):
+    return lambda p: same_bytes(run.file('music.mod'), name)
+
+
+def tracks_gone(p):
+    return 'Tracks...' not in p.row(1)
 
 
 # ----------------------------------------------------------------------------------
 # The tests
 # ----------------------------------------------------------------------------------
 
-def test_music_plays_toggles_and_switches(binary):
-    binary = binary_of(binary)
+def test_music_plays_toggles_and_switches(ctx):
     server = SoundServer()
-    prog = None
     try:
         rec = server.record()
-        prog = Program(binary, env=server.env)
-        rec.wait_sound(timeout=15)
-        expect(same_bytes(prog.file('music.mod'), 'music1.xm'), 'music.mod is not music1')
-        expect(os.path.exists(prog.file('bassmod.so')), 'no bassmod.so while playing')
-        prog.to_main_menu()
-        rec.wait_sound(timeout=5)
+        with Logged(ctx, env=server.env) as run:
+            p = run.pane
+            rec.wait_sound(timeout=15)
+            assert same_bytes(run.file('music.mod'), 'music1.xm'), 'music.mod is not music1'
+            assert os.path.exists(run.file('bassmod.so')), 'no bassmod.so while playing'
+            run.to_main_menu()
+            rec.wait_sound(timeout=5)
 
-        prog.send('p')
-        rec.wait_silence(timeout=5)
-        prog.send('p')
-        rec.wait_sound(timeout=5)
+            p.send('p')
+            rec.wait_silence(timeout=5)
+            p.send('p')
+            rec.wait_sound(timeout=5)
 
-        prog.send('t')
-        prog.wait_screen('Tracks...', row=1)
-        prog.wait_screen('blinded monarch', row=2)
-        prog.wait_screen('[ c l o s e ]', row=7)
-        prog.send('Down', 'Enter')
-        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music2.xm'), 10,
-                   'music.mod to hold music2')
-        rec.wait_sound(timeout=5)
-        # Still in the menu. ESC and the arrows act on the highlighted row as Enter does.
-        expect('Tracks...' in prog.row(1), 'the tracks menu closed on a track')
-        prog.send('Down', 'Escape')
-        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music3.it'), 10,
-                   'ESC on the third row to play music3')
-        prog.send('Down', 'Right')
-        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music4.s3m'), 10,
-                   'Right on the fourth row to play music4')
-        prog.send('Down', 'Left')
-        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music5.s3m'), 10,
-                   'Left on the fifth row to play music5')
-        expect('Tracks...' in prog.row(1), 'the tracks menu closed on a track')
-        rec.wait_sound(timeout=5)
-        # The close row leaves the menu (ESC as well) and the main menu comes back.
-        prog.send('Down', 'Escape')
-        wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
-        prog.wait_screen('e x i t', timeout=30)
-        rec.wait_sound(timeout=5)
-        # Opened again, the highlight starts on the first row.
-        prog.send('m')
-        prog.wait_screen('Tracks...', row=1)
-        prog.send('Enter')
-        wait_until(lambda: same_bytes(prog.file('music.mod'), 'music1.xm'), 10,
-                   'Enter on the first row to play music1')
-        prog.send('End', 'Enter')
-        wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
-        prog.wait_screen('e x i t', timeout=30)
+            p.send('t')
+            p.wait_row(1, re.escape('Tracks...'))
+            p.wait_row(2, 'blinded monarch')
+            p.wait_row(7, re.escape('[ c l o s e ]'))
+            p.send('Down', 'Enter')
+            p.wait_for(plays(run, 'music2.xm'), 10, 'music.mod to hold music2')
+            rec.wait_sound(timeout=5)
+            # Still in the menu. ESC and the arrows act on the highlighted row as Enter does.
+            assert 'Tracks...' in p.row(1), 'the tracks menu closed on a track'
+            p.send('Down', 'Escape')
+            p.wait_for(plays(run, 'music3.it'), 10, 'ESC on the third row to play music3')
+            p.send('Down', 'Right')
+            p.wait_for(plays(run, 'music4.s3m'), 10, 'Right on the fourth row to play music4')
+            p.send('Down', 'Left')
+            p.wait_for(plays(run, 'music5.s3m'), 10, 'Left on the fifth row to play music5')
+            assert 'Tracks...' in p.row(1), 'the tracks menu closed on a track'
+            rec.wait_sound(timeout=5)
+            # The close row leaves the menu (ESC as well) and the main menu comes back.
+            p.send('Down', 'Escape')
+            p.wait_for(tracks_gone, 15, 'the tracks window to go')
+            p.wait_for('e x i t', timeout=30)
+            rec.wait_sound(timeout=5)
+            # Opened again, the highlight starts on the first row.
+            p.send('m')
+            p.wait_row(1, re.escape('Tracks...'))
+            p.send('Enter')
+            p.wait_for(plays(run, 'music1.xm'), 10, 'Enter on the first row to play music1')
+            p.send('End', 'Enter')
+            p.wait_for(tracks_gone, 15, 'the tracks window to go')
+            p.wait_for('e x i t', timeout=30)
 
-        prog.send('x')
-        expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
-        expect_clean_output(prog)
-        expect(not os.path.exists(prog.file('bassmod.so')), 'bassmod.so left behind')
-        expect(not os.path.exists(prog.file('music.mod')), 'music.mod left behind')
-        rec.wait_silence(timeout=5)
+            exit_with_x_cleanly(run)
+            assert not os.path.exists(run.file('music.mod')), 'music.mod left behind'
+            rec.wait_silence(timeout=5)
     finally:
-        if prog:
-            prog.close()
         server.stop()
 
 
-def test_termination_signal_ends_the_music(binary):
+def test_termination_signal_ends_the_music(ctx):
     # The audio library must leave SIGTERM to the program: it ends, the sound stops,
     # and its temporary files go, as at any termination signal.
-    binary = binary_of(binary)
     server = SoundServer()
-    prog = None
     try:
         rec = server.record()
-        prog = Program(binary, env=server.env)
-        prog.to_main_menu()
-        rec.wait_sound(timeout=10)
-        pid = prog.pid()
-        expect(pid is not None, 'no program process')
-        os.kill(pid, signal.SIGTERM)
-        wait_until(lambda: prog.pid() is None, 15, 'the program to end on SIGTERM')
-        rec.wait_silence(timeout=5)
-        expect(not os.path.exists(prog.file('music.mod')), 'music.mod left behind')
+        with Logged(ctx, env=server.env) as run:
+            run.to_main_menu()
+            rec.wait_sound(timeout=10)
+            run.signal(signal.SIGTERM)
+            run.pane.wait_exit(15)
+            rec.wait_silence(timeout=5)
+            assert not os.path.exists(run.file('music.mod')), 'music.mod left behind'
     finally:
-        if prog:
-            prog.close()
         server.stop()
 
 
-def test_without_sound_server_init_fails_and_runs_on(binary):
-    binary = binary_of(binary)
+def test_without_sound_server_init_fails_and_runs_on(ctx):
     empty = tempfile.mkdtemp(prefix='vora-nosound-')
     os.mkdir(os.path.join(empty, 'xdg'), 0o700)
     env = {'XDG_RUNTIME_DIR': os.path.join(empty, 'xdg'),
            'PULSE_SERVER': 'unix:' + os.path.join(empty, 'none.sock')}
     if os.path.exists('/dev/snd'):
         env['SDL_AUDIODRIVER'] = 'pulseaudio'  # a sound card would otherwise play
-    prog = Program(binary, env=env)
     try:
-        wait_until(lambda: 'Init failed' in prog.output(), 30, '"Init failed"')
-        expect('ALSA lib' not in prog.output(), 'the audio stack wrote to the terminal')
-        prog.to_main_menu()
-        prog.send('p')
-        prog.send('t')
-        prog.wait_screen('Tracks...', row=1)
-        prog.send('Enter')
-        time.sleep(0.5)
-        expect(not os.path.exists(prog.file('music.mod')), 'a module was written')
-        prog.send('End', 'Enter')  # the close row
-        wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
-        prog.send('x')
-        expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
-        expect_clean_output(prog)
-        expect(not os.path.exists(prog.file('bassmod.so')), 'bassmod.so left behind')
+        with Logged(ctx, env=env) as run:
+            p = run.pane
+            p.wait_for(lambda _: 'Init failed' in run.output(), 30, '"Init failed"')
+            assert 'ALSA lib' not in run.output(), 'the audio stack wrote to the terminal'
+            run.to_main_menu()
+            p.send('p')
+            p.send('t')
+            p.wait_row(1, re.escape('Tracks...'))
+            p.send('Enter')
+            time.sleep(0.5)
+            assert not os.path.exists(run.file('music.mod')), 'a module was written'
+            p.send('End', 'Enter')  # the close row
+            p.wait_for(tracks_gone, 15, 'the tracks window to go')
+            exit_with_x_cleanly(run)
     finally:
-        prog.close()
         shutil.rmtree(empty, ignore_errors=True)
 
 
-def test_library_that_cannot_load_reports_and_runs_on(binary):
+def test_library_that_cannot_load_reports_and_runs_on(ctx):
     # A libopenmpt.so.0 that is no library at all, found first on the search path: the
     # loader refuses the music library that needs it.
-    binary = binary_of(binary)
     stub = tempfile.mkdtemp(prefix='vora-stub-')
     with open(os.path.join(stub, 'libopenmpt.so.0'), 'wb') as f:
         f.write(b'this is not a shared object\n' * 64)
-    prog = Program(binary, env={'LD_LIBRARY_PATH': stub})
     try:
-        wait_until(lambda: 'Error loading DLL' in prog.output(), 30, '"Error loading DLL"')
-        wait_until(lambda: 'libopenmpt.so.0' in prog.output(), 10, "the loader's message")
-        prog.to_main_menu()
-        prog.send('p')
-        prog.send('t')
-        prog.wait_screen('Tracks...', row=1)
-        prog.send('End', 'Enter')
-        wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
-        expect(not os.path.exists(prog.file('music.mod')), 'a module was written')
-        prog.send('x')
-        expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
-        expect_clean_output(prog)
-        expect(not os.path.exists(prog.file('bassmod.so')), 'bassmod.so left behind')
+        with Logged(ctx, env={'LD_LIBRARY_PATH': stub}) as run:
+            p = run.pane
+            p.wait_for(lambda _: 'Error loading DLL' in run.output(), 30, '"Error loading DLL"')
+            p.wait_for(lambda _: 'libopenmpt.so.0' in run.output(), 10, "the loader's message")
+            run.to_main_menu()
+            p.send('p')
+            p.send('t')
+            p.wait_row(1, re.escape('Tracks...'))
+            p.send('End', 'Enter')
+            p.wait_for(tracks_gone, 15, 'the tracks window to go')
+            assert not os.path.exists(run.file('music.mod')), 'a module was written'
+            exit_with_x_cleanly(run)
     finally:
-        prog.close()
         shutil.rmtree(stub, ignore_errors=True)
 
 
-def test_silent_writes_nothing_and_plays_nothing(binary):
-    binary = binary_of(binary)
+def test_silent_writes_nothing_and_plays_nothing(ctx):
     server = SoundServer()
-    prog = None
     seen = set()
     try:
         rec = server.record()
-        prog = Program(binary, args=['--silent'], env=server.env)
+        with Logged(ctx, args=['--silent'], env=server.env) as run:
+            p = run.pane
 
-        def look():
-            seen.update(n for n in ('bassmod.so', 'music.mod') if os.path.exists(prog.file(n)))
+            def look():
+                seen.update(n for n in ('bassmod.so', 'music.mod')
+                            if os.path.exists(run.file(n)))
 
-        wait_until(lambda: look() or 'e x i t' in '\n'.join(prog.screen()), 60,
-                   'the main menu')
-        prog.send('p')
-        for _ in range(20):
+            p.wait_for(lambda q: look() or 'e x i t' in q.text(), 60, 'the main menu')
+            p.send('p')
+            for _ in range(20):
+                look()
+                time.sleep(0.05)
+            p.send('t')
+            p.wait_row(1, re.escape('Tracks...'))
+            p.send('Enter')  # the first track: plays nothing
+            for _ in range(20):
+                look()
+                time.sleep(0.05)
+            assert 'Tracks...' in p.row(1), 'the tracks menu closed on a track'
+            p.send('End', 'Enter')
+            p.wait_for(tracks_gone, 15, 'the tracks window to go')
+            p.wait_for('e x i t', timeout=30)
             look()
-            time.sleep(0.05)
-        prog.send('t')
-        prog.wait_screen('Tracks...', row=1)
-        prog.send('Enter')  # the first track: plays nothing
-        for _ in range(20):
-            look()
-            time.sleep(0.05)
-        expect('Tracks...' in prog.row(1), 'the tracks menu closed on a track')
-        prog.send('End', 'Enter')
-        wait_until(lambda: 'Tracks...' not in prog.row(1), 15, 'the tracks window to go')
-        prog.wait_screen('e x i t', timeout=30)
-        look()
-        expect(rec.recent_rms(5.0) < SILENCE_RMS, 'sound with --silent')
-        prog.send('x')
-        expect(prog.wait_exit(30) == 0, 'exit status %s' % prog.exit_status())
-        expect_clean_output(prog)
-        expect(not seen, 'written with --silent: %s' % sorted(seen))
+            assert rec.recent_rms(5.0) < SILENCE_RMS, 'sound with --silent'
+            status = run.exit_with_x()
+            assert status == 0, 'exit status %s' % status
+            expect_clean_output(run)
+            assert not seen, 'written with --silent: %s' % sorted(seen)
     finally:
-        if prog:
-            prog.close()
         server.stop()
 
 
@@ -504,7 +413,8 @@ def main(argv):
             print('no program at %s' % binary)
             print('0 passed, 1 failed')
             return 1
-        tests = [(t.__name__, lambda t=t: t(binary)) for t in TESTS]
+        ctx = types.SimpleNamespace(bin=binary)
+        tests = [(t.__name__, lambda t=t: t(ctx)) for t in TESTS]
     passed = failed = 0
     for name, run in tests:
         try:

@@ -118,6 +118,10 @@ class Pane:
         self.wait_for(lambda p: rx.search(p.row(y)) is not None, timeout,
                       f"row {y} to match {pattern!r}")
 
+    def pipe_output(self, path):
+        """Appends everything written to the pane from now on to the file at path."""
+        self._tmux("pipe-pane", "-t", self.target, f"cat >> {shlex.quote(path)}")
+
     # --- typing ---
     def send(self, *keys):
         """tmux key names (Up, Down, Enter, Escape, F1, C-s) or literal text."""
