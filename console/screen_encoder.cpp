@@ -4,14 +4,9 @@
 
 #include "base/colours.h"
 #include "console/cp437.h"
+#include "console/vga_palette.h"
 
 namespace {
-
-int DecimalDigits(int value) {
-  int n = 1;
-  while (value >= 10) value /= 10, ++n;
-  return n;
-}
 
 // What a cp437 byte becomes when the terminal takes raw bytes: the byte
 // itself, except where a terminal would read it as a control (C0, DEL, C1),
@@ -49,8 +44,13 @@ void AppendDecimal(std::string& out, unsigned value) {
 }
 
 ScreenEncoder::ScreenEncoder(EncoderOptions options) : options_(options) {
-  // The Linux console maps 24-bit colours to its 16 anyway; its own are exact.
-  if (options_.LinuxConsole) options_.TrueColor = false;
+  // The Linux console maps 24-bit and indexed colours to its 16 anyway; its
+  // own are exact.
+  if (options_.LinuxConsole) options_.TrueColor = options_.Colours256 = false;
+  if (options_.TrueColor) options_.Colours256 = false;
+  // Bright backgrounds by blink only where there is no other way to them.
+  if (options_.TrueColor || options_.Colours256) options_.BlinkIsBright = false;
+  if (options_.Colours256) indexed_ = PcTo256();
 }
 
 void ScreenEncoder::Forget() {
@@ -80,27 +80,76 @@ void ScreenEncoder::ShowCursor(bool visible) {
 
 void ScreenEncoder::MoveTo(int x, int y) {
   if (termY_ == y && termX_ == x) return;
-  if (termY_ == y) {
-    // Within the row: carriage return or an absolute column (both also leave
-    // a pending wrap after the last column).
-    if (x == 0) {
-      out_ += '\r';
-    } else {
-      out_ += "\x1b[";
-      AppendDecimal(out_, static_cast<unsigned>(x + 1));
-      out_ += 'G';
-    }
-  } else {
-    out_ += "\x1b[";
-    if (y != 0 || x != 0) AppendDecimal(out_, static_cast<unsigned>(y + 1));
-    if (x != 0) {
-      out_ += ';';
-      AppendDecimal(out_, static_cast<unsigned>(x + 1));
-    }
-    out_ += 'H';
-  }
+  AppendMove(out_, x, y);
   termX_ = x;
   termY_ = y;
+}
+
+std::size_t ScreenEncoder::MoveCost(int x, int y) const {
+  if (termY_ == y && termX_ == x) return 0;
+  std::string move;
+  AppendMove(move, x, y);
+  return move.size();
+}
+
+void ScreenEncoder::AppendMove(std::string& out, int x, int y) const {
+  // Only moves every VT100 (and so every xterm and BBS terminal) takes: CUP,
+  // CUU/CUD/CUF/CUB, CR and LF. LF comes only after CR (a terminal in
+  // new-line mode does CR itself) and never at the bottom row, where it would
+  // scroll: the target row is on the screen, and the rows before it too.
+  std::string best = "\x1b[";
+  if (y != 0 || x != 0) AppendDecimal(best, static_cast<unsigned>(y + 1));
+  if (x != 0) {
+    best += ';';
+    AppendDecimal(best, static_cast<unsigned>(x + 1));
+  }
+  best += 'H';
+  if (termY_ >= 0) {
+    auto relative = [](std::string& s, char final, int n) {
+      s += "\x1b[";
+      if (n != 1) AppendDecimal(s, static_cast<unsigned>(n));
+      s += final;
+    };
+    // From column col (-1: not known, as after the last column) to x in the row.
+    auto horizontal = [&](std::string& s, int col) {
+      if (col == x) return;
+      if (col < 0 || x == 0) {
+        s += '\r';
+        if (x != 0) relative(s, 'C', x);
+      } else if (x > col) {
+        relative(s, 'C', x - col);
+      } else {
+        std::string back;
+        relative(back, 'D', col - x);
+        std::string fromStart = "\r";
+        relative(fromStart, 'C', x);
+        s += back.size() <= fromStart.size() ? back : fromStart;
+      }
+    };
+    const int dy = y - termY_;
+    auto consider = [&](std::string candidate) {
+      if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    if (dy == 0) {
+      std::string s;
+      horizontal(s, termX_);
+      consider(std::move(s));
+    } else {
+      if (termX_ >= 0) {
+        std::string s;
+        relative(s, dy > 0 ? 'B' : 'A', dy > 0 ? dy : -dy);
+        horizontal(s, termX_);
+        consider(std::move(s));
+      }
+      if (dy > 0 && dy <= 3) {
+        std::string s = "\r";
+        s.append(static_cast<std::size_t>(dy), '\n');
+        horizontal(s, 0);
+        consider(std::move(s));
+      }
+    }
+  }
+  out += best;
 }
 
 void ScreenEncoder::Sgr(uint8_t attr) {
@@ -122,6 +171,9 @@ void ScreenEncoder::Sgr(uint8_t attr) {
     if (options_.TrueColor) {
       out_ += "38;2;";
       AppendRgb(out_, kVgaPalette[fg]);
+    } else if (options_.Colours256) {
+      out_ += "38;5;";
+      AppendDecimal(out_, indexed_[fg]);
     } else {
       AppendDecimal(out_, (fg < 8 ? 30u : 90u) + kPcToAnsi[fg & 7]);
     }
@@ -131,6 +183,10 @@ void ScreenEncoder::Sgr(uint8_t attr) {
     if (options_.TrueColor) {
       out_ += "48;2;";
       AppendRgb(out_, kVgaPalette[bg]);
+    } else if (options_.Colours256) {
+      // A bright background is just another index: nothing blinks.
+      out_ += "48;5;";
+      AppendDecimal(out_, indexed_[bg]);
     } else if (options_.LinuxConsole || options_.BlinkIsBright) {
       // No 100 to 107 here: blink (5) is what gives the bright background.
       AppendDecimal(out_, 40u + kPcToAnsi[bg & 7]);
@@ -163,20 +219,29 @@ void ScreenEncoder::ComposeRow(int y, const ScreenCell* frame, ScreenCell* sent,
     const ScreenCell c = frame[x];
     if (LooksSame(c, sent[x])) continue;
     if (EraseToEnd(y, frame, sent, x, rowEnd, termCols)) return;
-    // A short run of unchanged cells in the current colours costs less to
-    // write again than a cursor move over it.
-    if (termY_ == y && termX_ >= 0 && termX_ < x && attrKnown_) {
-      std::size_t gapCost = 0;
-      bool same = true;
-      for (int g = termX_; g < x && same; ++g) {
-        const ScreenCell gc = frame[g];
-        same = LooksSame(gc, sent[g]) && (gc.Attr & 0x0F) == termFg_ &&
-               ((gc.Attr >> 4) & 0x0F) == termBg_;
-        gapCost += GlyphLength(options_.Utf8, static_cast<uint8_t>(gc.Char));
-      }
-      if (same && gapCost <= static_cast<std::size_t>(3 + DecimalDigits(x + 1))) {
-        for (int g = termX_; g < x; ++g) Glyph(static_cast<uint8_t>(frame[g].Char));
-        termX_ = x;
+    // A short run of unchanged cells costs less to write again than a move
+    // over it: on this row from where the terminal is, or from the start of
+    // this row after CR and LF; in the colours the terminal has, or in the
+    // changed cell's own, which are sent before the run then.
+    const int from = termY_ == y ? termX_ : 0;
+    const int dy = termY_ >= 0 && y > termY_ && y - termY_ <= 3 && x > 0 ? y - termY_ : 0;
+    if (attrKnown_ && ((termY_ == y && termX_ >= 0 && termX_ < x) || dy > 0)) {
+      const auto own = static_cast<uint8_t>(c.Attr);
+      const uint8_t current = static_cast<uint8_t>(termFg_ | (termBg_ << 4));
+      const std::size_t move = MoveCost(x, y) + (dy > 0 ? 0 : 1);
+      const std::size_t lead = dy > 0 ? 1 + static_cast<std::size_t>(dy) : 0;
+      for (const uint8_t attr : {current, own}) {
+        const std::size_t gap = RewriteCost(frame, sent, from, x, attr);
+        if (gap == kNoRewrite || lead + gap >= move) continue;
+        if (dy > 0) {
+          out_ += '\r';
+          out_.append(static_cast<std::size_t>(dy), '\n');
+          termY_ = y;
+        }
+        termX_ = from;
+        Sgr(attr);
+        Rewrite(frame, from, x);
+        break;
       }
     }
     MoveTo(x, y);
@@ -188,14 +253,41 @@ void ScreenEncoder::ComposeRow(int y, const ScreenCell* frame, ScreenCell* sent,
   }
 }
 
+std::size_t ScreenEncoder::RewriteCost(const ScreenCell* frame, const ScreenCell* sent, int from,
+                                       int to, uint8_t attr) const {
+  std::size_t cost = 0;
+  for (int g = from; g < to; ++g) {
+    const ScreenCell gc = frame[g];
+    if (!LooksSame(gc, sent[g]) || ((gc.Attr ^ attr) & 0xF0) != 0) return kNoRewrite;
+    if (IsBlank(gc.Char)) {
+      cost += 1;  // a space: any foreground shows a blank the same
+    } else if (((gc.Attr ^ attr) & 0x0F) == 0) {
+      cost += GlyphLength(options_.Utf8, static_cast<uint8_t>(gc.Char));
+    } else {
+      return kNoRewrite;
+    }
+  }
+  return cost;
+}
+
+void ScreenEncoder::Rewrite(const ScreenCell* frame, int from, int to) {
+  for (int g = from; g < to; ++g) {
+    if (IsBlank(frame[g].Char)) {
+      out_ += ' ';
+    } else {
+      Glyph(static_cast<uint8_t>(frame[g].Char));
+    }
+  }
+  termX_ = to;
+}
+
 bool ScreenEncoder::EraseToEnd(int y, const ScreenCell* frame, ScreenCell* sent, int x, int rowEnd,
                                int termCols) {
   // Spaces are cheaper for a short run.
   if (rowEnd - x + 1 < 4) return false;
-  auto blank = [](uint16_t ch) { return ch == 0 || ch == 32 || ch == 255; };
   const int bg = (frame[x].Attr >> 4) & 0x0F;
   for (int g = x; g <= rowEnd; ++g) {
-    if (!blank(frame[g].Char) || ((frame[g].Attr >> 4) & 0x0F) != bg) return false;
+    if (!IsBlank(frame[g].Char) || ((frame[g].Attr >> 4) & 0x0F) != bg) return false;
   }
   // The erase would also reach the columns right of the console's 80, which
   // keep the terminal's own colours; and a background made bright by blink is
@@ -233,8 +325,9 @@ void ScreenEncoder::ScrollRegion(int top, int bottom, int atRow, std::string_vie
 void ScreenEncoder::ScrollColours(bool black) {
   // The lines the terminal uncovers take the current background (and, right of
   // column 80, keep it): the console's black, or the terminal's default.
+  // Only the background counts: the foreground stays as it is.
   if (black) {
-    Sgr(0x07);
+    Sgr(static_cast<uint8_t>(attrKnown_ ? termFg_ : 0x07));
   } else {
     out_ += "\x1b[0m";
     attrKnown_ = false;

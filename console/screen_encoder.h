@@ -4,6 +4,7 @@
 // needs no file descriptor: bytes collect in Out() for the device to send.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,11 +14,14 @@
 
 struct EncoderOptions {
   bool Utf8 = true;           // glyphs as UTF-8; otherwise cp437 bytes
-  bool TrueColor = false;     // colours as 24-bit VGA values; otherwise the 16 ANSI colours
+  bool TrueColor = false;     // colours as 24-bit VGA values
   bool LinuxConsole = false;  // bright backgrounds by SGR 5 instead of 100 to 107
   // The same for a BBS terminal switched to bright backgrounds for blink
   // (ESC[?33h, "iCE colours"), which has no 100 to 107 and would blink at SGR 5.
   bool BlinkIsBright = false;
+  // Colours as the nearest of the 256 indexed colours (vga_palette.h), where
+  // TrueColor is not set; with neither, the terminal's own 16 ANSI colours.
+  bool Colours256 = false;
 };
 
 class ScreenEncoder {
@@ -27,6 +31,8 @@ class ScreenEncoder {
   explicit ScreenEncoder(EncoderOptions options = {});
 
   const EncoderOptions& Options() const { return options_; }
+  // The bytes MoveTo would send now.
+  std::size_t MoveCost(int x, int y) const;
   // Bytes composed and not yet taken by the device.
   std::string& Out() { return out_; }
 
@@ -61,6 +67,16 @@ class ScreenEncoder {
   void ScrollDown(int top, int bottom, int count, bool black = false);
 
  private:
+  static constexpr std::size_t kNoRewrite = static_cast<std::size_t>(-1);
+
+  void AppendMove(std::string& out, int x, int y) const;
+  // The bytes of writing cells from..to-1 of a row again in the colours of
+  // attr; kNoRewrite where one of them is not already shown or is in other
+  // colours (a blank only needs the background).
+  std::size_t RewriteCost(const ScreenCell* frame, const ScreenCell* sent, int from, int to,
+                          uint8_t attr) const;
+  // Writes them (the cursor then stands at to).
+  void Rewrite(const ScreenCell* frame, int from, int to);
   void ScrollColours(bool black);
   // Margins top..bottom, the cursor to row atRow, step sent count times, the
   // margins put back (the cursor then stands at home).
@@ -71,6 +87,7 @@ class ScreenEncoder {
                   int termCols);
 
   EncoderOptions options_;
+  std::array<uint8_t, 16> indexed_{};  // the 256-colour index of each PC colour
   std::string out_;
   int termX_ = -1;  // -1: not known
   int termY_ = -1;
@@ -80,11 +97,15 @@ class ScreenEncoder {
   int cursorState_ = 1;  // 1 shown, 0 hidden, -1 not known
 };
 
+// Glyphs 0, 32 and 255 all show as a blank.
+inline bool IsBlank(uint16_t ch) {
+  return ch == 0 || ch == 32 || ch == 255;
+}
+
 // Whether the terminal shows a the same as b: equal cells, or two blanks on one background.
 inline bool LooksSame(const ScreenCell& a, const ScreenCell& b) {
   if (a == b) return true;
-  auto blank = [](uint16_t ch) { return ch == 0 || ch == 32 || ch == 255; };
-  return blank(a.Char) && blank(b.Char) && ((a.Attr ^ b.Attr) & 0xF0) == 0 && a.Attr <= 0xFF &&
+  return IsBlank(a.Char) && IsBlank(b.Char) && ((a.Attr ^ b.Attr) & 0xF0) == 0 && a.Attr <= 0xFF &&
          b.Attr <= 0xFF;
 }
 

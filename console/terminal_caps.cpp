@@ -27,6 +27,17 @@ bool EnvSaysUtf8() {
 
 }  // namespace
 
+ColourDepth ColoursFromEnvironment(const char* term, const char* colorterm) {
+  if (colorterm != nullptr &&
+      (strcasecmp(colorterm, "truecolor") == 0 || strcasecmp(colorterm, "24bit") == 0)) {
+    return ColourDepth::Direct;
+  }
+  // The terminfo names of the family end in "-256color" (rxvt-unicode-256color,
+  // putty-256color, ...); some terminals give "256colour" or a plain "256color".
+  if (term != nullptr && strcasestr(term, "256col") != nullptr) return ColourDepth::Indexed256;
+  return ColourDepth::Ansi16;
+}
+
 bool IsTerminalFd(int fd) {
   return isatty(fd) == 1;
 }
@@ -56,9 +67,9 @@ TerminalCaps DetectTerminalCaps(int outFd) {
   // A locale named but not installed: go by its name.
   c.Utf8 = codeset < 0 ? EnvSaysUtf8() : codeset == 1;
 
-  const char* colorterm = std::getenv("COLORTERM");
-  c.TrueColor = colorterm != nullptr &&
-                (strcasecmp(colorterm, "truecolor") == 0 || strcasecmp(colorterm, "24bit") == 0);
+  const ColourDepth depth = ColoursFromEnvironment(std::getenv("TERM"), std::getenv("COLORTERM"));
+  c.TrueColor = depth == ColourDepth::Direct;
+  c.Colours256 = depth == ColourDepth::Indexed256;
 
 #ifdef __linux__
   char arg = TIOCL_GETSHIFTSTATE;

@@ -58,6 +58,7 @@ TerminalDevice::Config TerminalDevice::Detect(int inFd, int outFd) {
   c.TakeOver = true;
   c.Utf8 = caps.Utf8;
   c.TrueColor = caps.TrueColor;
+  c.Colours256 = caps.Colours256;
   c.LinuxConsole = caps.LinuxConsole;
   return c;
 }
@@ -76,6 +77,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(const std::function<void(Co
     // A terminal of 0x0 (some serial lines and containers) is asked its size.
     winsize ws{};
     c.ProbeSize = ioctl(out, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0;
+    // Where TERM does not say, a terminal that answers for palette entry 255
+    // has the 256 colours (xterm under its plain name, say).
+    c.ProbeColours = !c.TrueColor && !c.Colours256 && !c.LinuxConsole;
     if (adjust) adjust(c);
     auto device = std::make_unique<TerminalDevice>(c);
     device->ownsFd_ = owns;
@@ -91,20 +95,22 @@ std::unique_ptr<TerminalDevice> TerminalDevice::OpenConnection(
   Config c = Detect(inFd, outFd);
   winsize ws{};
   c.ProbeSize = ioctl(outFd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0;
-  // The locale is the server's, not the caller's: the terminal is asked.
+  // The locale and TERM are the server's, not the caller's: the terminal is
+  // asked; a BBS terminal that does not answer keeps the 16 colours.
   c.ProbeEncoding = true;
+  c.TrueColor = c.Colours256 = false;
+  c.ProbeColours = !c.LinuxConsole;
   if (adjust) adjust(c);
   return std::make_unique<TerminalDevice>(c);
 }
 
 // --- life cycle ---
 
-TerminalDevice::TerminalDevice(Config config)
-    : config_(std::move(config)),
-      encoder_(EncoderOptions{config_.Utf8, config_.TrueColor, config_.LinuxConsole}) {
+TerminalDevice::TerminalDevice(Config config) : config_(std::move(config)), encoder_(Encoding()) {
   if (config_.OutFd < 0 && !config_.Sink) config_.OutFd = config_.InFd;
-  // The Linux console maps 24-bit colours to its 16 anyway; its own are exact.
-  if (config_.LinuxConsole) config_.TrueColor = false;
+  // The Linux console maps 24-bit and indexed colours to its 16 anyway; its
+  // own are exact.
+  if (config_.LinuxConsole) config_.TrueColor = config_.Colours256 = false;
   KeyDecoderOptions options;
   options.Utf8 = config_.Utf8;
   options.LinuxConsole = config_.LinuxConsole;
@@ -117,8 +123,9 @@ TerminalDevice::TerminalDevice(Config config)
   }
   // From here on a throw destroys session_, which gives the terminal back.
   Probe();
-  EncoderOptions encoding{config_.Utf8, config_.TrueColor, config_.LinuxConsole};
-  if (session_ && config_.BbsTerminal && !config_.Utf8 && !config_.TrueColor) {
+  EncoderOptions encoding = Encoding();
+  if (session_ && config_.BbsTerminal && !config_.Utf8 && !config_.TrueColor &&
+      !config_.Colours256) {
     session_->AddModes("\x1b[?33h", "\x1b[?33l");
     bytesWritten_ += 6;
     encoding.BlinkIsBright = true;
@@ -151,17 +158,29 @@ TerminalDevice::TerminalDevice(Config config)
   if (session_) session_->SetExitFlush(&TerminalDevice::FlushAtExit, this);
 }
 
+EncoderOptions TerminalDevice::Encoding() const {
+  EncoderOptions e;
+  e.Utf8 = config_.Utf8;
+  e.TrueColor = config_.TrueColor;
+  e.Colours256 = config_.Colours256;
+  e.LinuxConsole = config_.LinuxConsole;
+  return e;
+}
+
 void TerminalDevice::Probe() {
-  if (!session_ || (!config_.ProbeEncoding && !config_.ProbeSize)) return;
+  if (!session_ || (!config_.ProbeEncoding && !config_.ProbeSize && !config_.ProbeColours)) {
+    return;
+  }
   ProbeRequest request;
   request.Encoding = config_.ProbeEncoding;
-  request.Colours = false;
+  request.Colours = config_.ProbeColours;
   request.Size = config_.ProbeSize;
   const int out = config_.OutFd >= 0 ? config_.OutFd : config_.InFd;
   const ProbeResult r = ProbeTerminal(config_.InFd, out, request, config_.ProbeTimeoutMs);
   bytesWritten_ += ProbeQuery(request).size();
   probedUtf8_ = r.Utf8;
   if (r.Utf8 >= 0) config_.Utf8 = r.Utf8 == 1;
+  if (r.Colours256 && !config_.TrueColor && !config_.LinuxConsole) config_.Colours256 = true;
   if (r.Cols > 0 && r.Rows > 0) {
     config_.Cols = r.Cols;
     config_.Rows = r.Rows;
@@ -172,7 +191,7 @@ void TerminalDevice::Probe() {
 TerminalDevice::~TerminalDevice() {
   if (session_) session_->SetExitFlush(nullptr, nullptr);
   try {
-    Sync();
+    SendAll(true);
   } catch (...) {
   }
   session_.reset();
@@ -180,7 +199,7 @@ TerminalDevice::~TerminalDevice() {
 }
 
 void TerminalDevice::FlushAtExit(void* device) {
-  static_cast<TerminalDevice*>(device)->Sync();
+  static_cast<TerminalDevice*>(device)->SendAll(true);
 }
 
 void TerminalDevice::RestoreTerminal() noexcept {
@@ -188,7 +207,7 @@ void TerminalDevice::RestoreTerminal() noexcept {
 }
 
 void TerminalDevice::Restore() {
-  Sync();
+  SendAll(true);
   RestoreTerminal();
 }
 
@@ -453,6 +472,10 @@ void TerminalDevice::ComposeRow(int y, Span span) {
 }
 
 void TerminalDevice::Sync() {
+  SendAll(false);
+}
+
+void TerminalDevice::SendAll(bool leaving) {
   ProcessSignals();
   SendScroll();
   if (clearPending_) {
@@ -478,7 +501,12 @@ void TerminalDevice::Sync() {
     // Rows and columns outside the terminal are clipped; a resize paints everything again.
     if (y < visibleRows) ComposeRow(y, taken);
   }
-  encoder_.MoveTo(std::clamp(cursorX_, 0, termCols_ - 1), std::clamp(cursorY_, 0, visibleRows - 1));
+  // A hidden cursor may stand anywhere; on the way out it goes where the
+  // program left it, for whatever the shell writes next.
+  if (cursorVisible_ || leaving) {
+    encoder_.MoveTo(std::clamp(cursorX_, 0, termCols_ - 1),
+                    std::clamp(cursorY_, 0, visibleRows - 1));
+  }
   if (cursorVisible_) encoder_.ShowCursor(true);
   FlushOut();
   changedSinceCheck_ = 0;

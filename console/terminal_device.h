@@ -35,8 +35,10 @@ class TerminalDevice : public ConsoleDevice {
     int OutFd = -1;  // written, and asked for the window size
     // Cells go out as UTF-8 through the cp437 glyph table; otherwise as cp437 bytes.
     bool Utf8 = true;
-    // Colours as 24-bit VGA values; otherwise the 16 ANSI colours.
+    // Colours as 24-bit VGA values; else, with Colours256, as the nearest of
+    // the 256 indexed colours; else the terminal's own 16 ANSI colours.
     bool TrueColor = false;
+    bool Colours256 = false;
     // The Linux console: no bright backgrounds (SGR 5 gives them), shift state by ioctl.
     bool LinuxConsole = false;
     // Raw mode, start-up modes, signal handlers and restoring at every exit.
@@ -54,6 +56,9 @@ class TerminalDevice : public ConsoleDevice {
     // does not know it (a socket, a pipe, a terminal of 0x0).
     bool ProbeEncoding = false;
     bool ProbeSize = false;
+    // And whether it has the 256 indexed colours (it answers a palette
+    // query), which then sets Colours256.
+    bool ProbeColours = false;
     // A BBS caller's terminal: where it takes code page 437 (a BBS terminal
     // such as SyncTERM), bright backgrounds are asked for with ESC[?33h and
     // sent as blink, which is how such terminals show them.
@@ -73,8 +78,8 @@ class TerminalDevice : public ConsoleDevice {
   static bool IsTerminal(int fd);
 
   // The settings for a terminal: encoding from the locale's codeset
-  // (LC_CTYPE from the environment), colours from COLORTERM, the Linux console
-  // by TIOCLINUX. TakeOver is set.
+  // (LC_CTYPE from the environment), colours from COLORTERM and TERM, the
+  // Linux console by TIOCLINUX. TakeOver is set.
   static Config Detect(int inFd, int outFd);
 
   // Takes over the process's terminal: standard input and output when both are
@@ -83,8 +88,9 @@ class TerminalDevice : public ConsoleDevice {
   static std::unique_ptr<TerminalDevice> Open(const std::function<void(Config&)>& adjust = {});
   // Takes over a connection that is not the process's terminal: a BBS door's
   // socket or standard streams. Nothing of termios is changed where they are
-  // not terminals; the size and the encoding are asked of the terminal at the
-  // other end unless adjust says otherwise.
+  // not terminals; the size, the encoding and the 256 colours are asked of the
+  // terminal at the other end unless adjust says otherwise (the environment is
+  // the server's, so TERM and COLORTERM say nothing of the caller's terminal).
   static std::unique_ptr<TerminalDevice> OpenConnection(
       int inFd, int outFd, const std::function<void(Config&)>& adjust = {});
 
@@ -183,11 +189,15 @@ class TerminalDevice : public ConsoleDevice {
   bool RowShownAs(int y, int sentRow) const;
   void ComposeRow(int y, Span span);
   void FlushOut();
+  // Sync; leaving: the terminal is about to be given back, so the cursor is
+  // placed even while hidden.
+  void SendAll(bool leaving);
   void ProcessSignals();
   void ReadInput();
   uint32_t HeldState() const;
   [[noreturn]] void HangUp();
   void Probe();
+  EncoderOptions Encoding() const;
   void CheckLimits();
 
   Config config_;

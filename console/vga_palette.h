@@ -21,26 +21,18 @@ constexpr Rgb Xterm256Colour(int index) {
   return {kLevels[i / 36], kLevels[(i / 6) % 6], kLevels[i % 6]};
 }
 
-// The index from 16 to 255 nearest to c (squared distance in RGB; the lower
-// index on a tie).
-constexpr uint8_t Nearest256(Rgb c) {
-  int best = 16;
-  long bestDistance = -1;
-  for (int i = 16; i < 256; ++i) {
-    const Rgb x = Xterm256Colour(i);
-    const long dr = c.R - x.R, dg = c.G - x.G, db = c.B - x.B;
-    const long d = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || d < bestDistance) {
-      bestDistance = d;
-      best = i;
-    }
-  }
-  return static_cast<uint8_t>(best);
-}
+// A colour in CIELAB (D65 white), where distances follow what the eye sees.
+struct Lab {
+  double L, A, B;
+};
+Lab ToLab(Rgb c);
+// The CIEDE2000 colour difference: about 1 is the smallest difference a
+// reader notices side by side.
+double DeltaE2000(const Lab& x, const Lab& y);
 
-// The 256-colour index for each of the 16 PC colours.
-constexpr std::array<uint8_t, 16> kPcTo256 = [] {
-  std::array<uint8_t, 16> t{};
-  for (int i = 0; i < 16; ++i) t[i] = Nearest256(kVgaPalette[i]);
-  return t;
-}();
+// The index from 16 to 255 that looks nearest to c (CIEDE2000; the lower
+// index on a tie).
+uint8_t Nearest256(Rgb c);
+
+// The 256-colour index for each of the 16 PC colours (worked out once).
+const std::array<uint8_t, 16>& PcTo256();

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <exception>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,10 +106,13 @@ TEST_F(TerminalDiff, CursorMovesOnlyWhereNeeded) {
   };
   const Row rows[] = {
       {"following cells need no move", {{10, 5}, {11, 5}, {12, 5}}, "\x1b[6;11HXXX\x1b[H"},
-      {"same row uses an absolute column", {{10, 5}, {40, 5}}, "\x1b[6;11HX\x1b[41GX\x1b[H"},
+      {"same row moves forward", {{10, 5}, {40, 5}}, "\x1b[6;11HX\x1b[29CX\x1b[H"},
       {"a short unchanged gap is written over", {{10, 5}, {12, 5}}, "\x1b[6;11HX X\x1b[H"},
-      {"first column needs no column number", {{70, 5}, {0, 5}}, "\x1b[6HX\x1b[71GX\x1b[H"},
-      {"next row moves absolutely", {{79, 1}, {0, 2}}, "\x1b[2;80HX\x1b[3HX\x1b[H"},
+      {"first column needs no column number", {{70, 5}, {0, 5}}, "\x1b[6HX\x1b[69CX\x1b[H"},
+      {"after the last column, CR LF to the next row", {{79, 1}, {0, 2}}, "\x1b[2;80HX\r\nX\x1b[H"},
+      {"the row below from home, blanks written over; then down by CUD",
+       {{3, 1}, {4, 9}},
+       "\r\n   X\x1b[8BX\x1b[H"},
       {"home cell, then back to column 1", {{0, 0}}, "X\r"},
   };
   for (const Row& r : rows) {
@@ -129,7 +135,7 @@ TEST_F(TerminalDiff, CursorStandsAtTheDriversCursor) {
   EXPECT_EQ(cap.Take(), "");
   PutCell(dev, 6, 3, 'X', 7);
   dev.Sync();
-  EXPECT_EQ(cap.Take(), " X\x1b[6G") << "the blank under the cursor costs less than a move";
+  EXPECT_EQ(cap.Take(), " X\x1b[2D") << "the blank under the cursor costs less than a move";
   dev.SetCursorPosition(0, 3);
   PutCell(dev, 9, 3, 'Y', 7);
   dev.Sync();
@@ -276,10 +282,11 @@ TEST(TerminalSync, SleepAndWaitSendFirst) {
   EXPECT_FALSE(cap.Take().empty());
   PutCell(dev, 1, 1, 'S', 7);
   dev.Sleep(1);
-  EXPECT_EQ(cap.Take(), "\x1b[2;2HS\x1b[H");
+  // From home: CR LF, the blank at column 1 written over, then the cell.
+  EXPECT_EQ(cap.Take(), "\r\n S\x1b[H");
   PutCell(dev, 1, 1, 'W', 7);
   EXPECT_FALSE(dev.WaitInput(0));
-  EXPECT_EQ(cap.Take(), "\x1b[2;2HW\x1b[H");
+  EXPECT_EQ(cap.Take(), "\r\n W\x1b[H");
 }
 
 TEST(TerminalSync, BellFollowsWhatIsDrawn) {
@@ -289,7 +296,7 @@ TEST(TerminalSync, BellFollowsWhatIsDrawn) {
   cap.Take();
   PutCell(dev, 1, 1, 'B', 7);
   dev.Bell();
-  EXPECT_EQ(cap.Take(), "\x1b[2;2HB\x1b[H\a");
+  EXPECT_EQ(cap.Take(), "\r\n B\x1b[H\a");
 }
 
 // A terminal that stops reading: the write gives up after its wait, and what
@@ -482,6 +489,48 @@ TEST(TerminalGrid, GrowingTheBufferGivesFreshRowsAndRepaints) {
 
 // --- a terminal too small ---
 
+// The rows (0-based) where bytes put a glyph or an erase, following the
+// cursor through the moves the device sends (CUP, CUU/CUD/CUF/CUB, CR, LF).
+std::set<int> RowsWritten(const std::string& bytes) {
+  std::set<int> rows;
+  int y = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(bytes[i]);
+    if (ch == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t j = i + 2;
+      std::string params;
+      while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) ||
+                                  bytes[j] == ';' || bytes[j] == '?')) {
+        params += bytes[j++];
+      }
+      if (j >= bytes.size()) break;
+      const int n = params.empty() || params[0] == '?' ? 1 : std::max(1, std::atoi(params.c_str()));
+      switch (bytes[j]) {
+        case 'H':
+          y = params.empty() ? 0 : n - 1;
+          break;
+        case 'A':
+          y -= n;
+          break;
+        case 'B':
+          y += n;
+          break;
+        case 'K':
+          rows.insert(y);
+          break;
+        default:
+          break;
+      }
+      i = j;
+    } else if (ch == '\n') {
+      ++y;
+    } else if (ch >= 0x20 && (ch & 0xC0) != 0x80) {
+      rows.insert(y);
+    }
+  }
+  return rows;
+}
+
 TEST(SmallTerminal, NoticeUntilAKeyIsPressed) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
@@ -521,8 +570,9 @@ TEST(SmallTerminal, NoticeGoesWhenTheTerminalGrowsAndCellsClip) {
   EXPECT_TRUE(dev.NoticeShown());
   EXPECT_NE(small.find("01234"), std::string::npos);
   EXPECT_EQ(small.find("012345"), std::string::npos) << "cells past column 60 clipped";
-  EXPECT_NE(small.find("\x1b[20H"), std::string::npos) << "row 20 painted";
-  EXPECT_EQ(small.find("\x1b[21H"), std::string::npos) << "rows past 20 clipped";
+  const std::set<int> rows = RowsWritten(small);
+  EXPECT_TRUE(rows.count(19)) << "row 20 painted";
+  EXPECT_TRUE(rows.empty() || *rows.rbegin() == 19) << "rows past 20 clipped";
 
   ws.ws_col = 80;
   ws.ws_row = 25;

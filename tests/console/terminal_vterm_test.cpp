@@ -11,6 +11,7 @@
 #include "console/cp437.h"
 #include "console/m_Output.h"
 #include "console/terminal_device.h"
+#include "console/vga_palette.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class Emulator {
   VTermScreen* screen_;
 };
 
-enum class Colours { Ansi16, TrueColor, LinuxConsole };
+enum class Colours { Ansi16, Indexed256, TrueColor, LinuxConsole };
 
 constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kVga[16][3] = {
@@ -105,6 +106,13 @@ int AnsiIndex(int pc) {
       if (!IsIndex(got.bg, AnsiIndex(bg))) return fail("background");
       if (got.attrs.blink) return fail("blinks");
       break;
+    case Colours::Indexed256:
+      // The cube and grey-ramp entries nearest the VGA colours, bright
+      // backgrounds included, never the emulator's own first 16.
+      if (!blank && !IsIndex(got.fg, PcTo256()[fg])) return fail("foreground");
+      if (!IsIndex(got.bg, PcTo256()[bg])) return fail("background");
+      if (got.attrs.blink) return fail("blinks");
+      break;
     case Colours::TrueColor:
       if (!blank && !IsRgb(got.fg, fg)) return fail("foreground");
       if (!IsRgb(got.bg, bg)) return fail("background");
@@ -123,18 +131,32 @@ int AnsiIndex(int pc) {
 struct Setup {
   Colours Mode;
   int Rows;
+  // The cursor hidden, as the magazine has it outside the input line: the
+  // device then leaves it wherever the last cell put it, and every move
+  // starts from there.
+  bool HiddenCursor = false;
 };
 
 std::string Name(const Setup& s) {
-  const char* mode = s.Mode == Colours::Ansi16      ? "Ansi16"
-                     : s.Mode == Colours::TrueColor ? "TrueColor"
-                                                    : "LinuxConsole";
-  return std::string(mode) + "Rows" + std::to_string(s.Rows);
+  const char* mode = s.Mode == Colours::Ansi16       ? "Ansi16"
+                     : s.Mode == Colours::Indexed256 ? "Indexed256"
+                     : s.Mode == Colours::TrueColor  ? "TrueColor"
+                                                     : "LinuxConsole";
+  return std::string(mode) + "Rows" + std::to_string(s.Rows) + (s.HiddenCursor ? "Hidden" : "");
 }
 
 class VtermScreen : public ::testing::TestWithParam<Setup> {
  protected:
-  VtermScreen() : emu(80, GetParam().Rows), dev(MakeConfig()) {}
+  VtermScreen() : emu(80, GetParam().Rows), dev(MakeConfig()) {
+    if (GetParam().HiddenCursor) dev.SetCursorInfo(25, false);
+  }
+
+  // Where the emulator's cursor stands, when it is shown.
+  void ExpectCursorAt(int x, int y) {
+    if (GetParam().HiddenCursor) return;
+    EXPECT_EQ(emu.Cursor().col, x);
+    EXPECT_EQ(emu.Cursor().row, y);
+  }
 
   TerminalDevice::Config MakeConfig() {
     TerminalDevice::Config c;
@@ -142,6 +164,7 @@ class VtermScreen : public ::testing::TestWithParam<Setup> {
     c.Cols = 80;
     c.Rows = GetParam().Rows;
     c.TrueColor = GetParam().Mode == Colours::TrueColor;
+    c.Colours256 = GetParam().Mode == Colours::Indexed256;
     c.LinuxConsole = GetParam().Mode == Colours::LinuxConsole;
     c.Sink = [this](std::string_view s) { emu.Feed(s); };
     return c;
@@ -178,8 +201,7 @@ TEST_P(VtermScreen, EveryGlyphInEveryAttribute) {
     dev.SetCursorPosition(33, 17 + pass);
     dev.Sync();
     ExpectScreenMatches();
-    EXPECT_EQ(emu.Cursor().col, 33);
-    EXPECT_EQ(emu.Cursor().row, 17 + pass);
+    ExpectCursorAt(33, 17 + pass);
   }
 }
 
@@ -258,19 +280,19 @@ TEST_P(VtermScreen, IncrementalUpdatesStayEqual) {
     dev.SetCursorPosition(cx, cy);
     dev.Sync();
     ExpectScreenMatches();
-    EXPECT_EQ(emu.Cursor().col, cx);
-    EXPECT_EQ(emu.Cursor().row, cy);
+    ExpectCursorAt(cx, cy);
     ASSERT_FALSE(HasFailure()) << "round " << round;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, VtermScreen,
-                         ::testing::Values(Setup{Colours::Ansi16, 25},
-                                           Setup{Colours::TrueColor, 25},
-                                           Setup{Colours::LinuxConsole, 25},
-                                           Setup{Colours::Ansi16, 50},
-                                           Setup{Colours::TrueColor, 50}),
-                         [](const auto& row) { return Name(row.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, VtermScreen,
+    ::testing::Values(Setup{Colours::Ansi16, 25}, Setup{Colours::Indexed256, 25},
+                      Setup{Colours::TrueColor, 25}, Setup{Colours::LinuxConsole, 25},
+                      Setup{Colours::Ansi16, 50}, Setup{Colours::Indexed256, 50},
+                      Setup{Colours::TrueColor, 50}, Setup{Colours::Ansi16, 25, true},
+                      Setup{Colours::Indexed256, 25, true}, Setup{Colours::LinuxConsole, 25, true}),
+    [](const auto& row) { return Name(row.param); });
 
 TEST(VtermDrivers, OutputDriverScreenArrivesIntact) {
   Emulator emu(80, 25);

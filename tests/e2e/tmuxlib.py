@@ -219,12 +219,25 @@ def fresh_program_dir(binary):
 
 SGR_RE = re.compile(r"\x1b\[([0-9;]*)m")
 
+# The 256-colour index the program draws each PC colour with (the cube or grey
+# ramp entry that looks nearest the VGA colour), and the 16-colour SGR number
+# that names the same PC colour. A 256-colour terminal (tmux's panes are one)
+# gets 38;5;N and 48;5;N; the cells read back carry the 16-colour name, so a
+# test checks the PC colour whichever form the terminal was sent. An index that
+# is not one of these stays as it came ("38;5;N") and matches no PC colour.
+PC_TO_256 = (16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231)
+_PC_TO_ANSI = (0, 4, 2, 6, 1, 5, 3, 7)
+INDEXED_FG = {n: str((30 if pc < 8 else 90) + _PC_TO_ANSI[pc & 7]) for pc, n in enumerate(PC_TO_256)}
+INDEXED_BG = {n: str((40 if pc < 8 else 100) + _PC_TO_ANSI[pc & 7]) for pc, n in enumerate(PC_TO_256)}
+
 
 def cells_with_colour(escaped_line):
     """Splits one captured line (with -e escapes) into (char, fg, bg) cells.
 
     fg and bg are SGR texts as tmux gives them ("97", "38;2;255;255;255", "" for
-    the default); tmux sends only what changes, so the state carries over.
+    the default), with the program's 256-colour forms of the PC colours read
+    as their 16-colour names ("38;5;231" as "97", "48;5;240" as "100"); tmux
+    sends only what changes, so the state carries over.
     """
     return _parse_cells(escaped_line, ["", "", False])
 
@@ -275,6 +288,9 @@ def _parse_cells(escaped_line, state):
             elif v in (38, 48) and j + 1 < len(params):
                 n = 3 if params[j + 1] == "5" else 5
                 val = ";".join(params[j:j + n])
+                if n == 3 and j + 2 < len(params) and params[j + 2].isdigit():
+                    named = (INDEXED_FG if v == 38 else INDEXED_BG).get(int(params[j + 2]))
+                    val = named or val
                 if v == 38:
                     fg = val
                 else:
