@@ -55,6 +55,7 @@ ScreenEncoder::ScreenEncoder(EncoderOptions options) : options_(options) {
 
 void ScreenEncoder::Forget() {
   termX_ = termY_ = -1;
+  marginsKnown_ = false;
   attrKnown_ = false;
   cursorState_ = -1;
 }
@@ -135,13 +136,13 @@ void ScreenEncoder::AppendMove(std::string& out, int x, int y) const {
       horizontal(s, termX_);
       consider(std::move(s));
     } else {
-      if (termX_ >= 0) {
+      if (termX_ >= 0 && VerticalSafe(y, false)) {
         std::string s;
         relative(s, dy > 0 ? 'B' : 'A', dy > 0 ? dy : -dy);
         horizontal(s, termX_);
         consider(std::move(s));
       }
-      if (dy > 0 && dy <= 3) {
+      if (dy > 0 && dy <= 3 && VerticalSafe(y, true)) {
         std::string s = "\r";
         s.append(static_cast<std::size_t>(dy), '\n');
         horizontal(s, 0);
@@ -224,7 +225,9 @@ void ScreenEncoder::ComposeRow(int y, const ScreenCell* frame, ScreenCell* sent,
     // this row after CR and LF; in the colours the terminal has, or in the
     // changed cell's own, which are sent before the run then.
     const int from = termY_ == y ? termX_ : 0;
-    const int dy = termY_ >= 0 && y > termY_ && y - termY_ <= 3 && x > 0 ? y - termY_ : 0;
+    const int dy = termY_ >= 0 && y > termY_ && y - termY_ <= 3 && x > 0 && VerticalSafe(y, true)
+                       ? y - termY_
+                       : 0;
     if (attrKnown_ && ((termY_ == y && termX_ >= 0 && termX_ < x) || dy > 0)) {
       const auto own = static_cast<uint8_t>(c.Attr);
       const uint8_t current = static_cast<uint8_t>(termFg_ | (termBg_ << 4));
@@ -309,17 +312,41 @@ void ScreenEncoder::ScrollDown(int top, int bottom, int count, bool black) {
 void ScreenEncoder::ScrollRegion(int top, int bottom, int atRow, std::string_view step, int count,
                                  bool black) {
   ScrollColours(black);
-  out_ += "\x1b[";
-  AppendDecimal(out_, static_cast<unsigned>(top + 1));
-  out_ += ';';
-  AppendDecimal(out_, static_cast<unsigned>(bottom + 1));
-  out_ += "r\x1b[";
-  AppendDecimal(out_, static_cast<unsigned>(atRow + 1));
-  out_ += 'H';
+  // The margins stay set for the next scroll of the same band (the viewer's
+  // next line); ResetMargins puts them back before the terminal is given back.
+  if (!marginsKnown_ || marginTop_ != top || marginBottom_ != bottom) {
+    out_ += "\x1b[";
+    AppendDecimal(out_, static_cast<unsigned>(top + 1));
+    out_ += ';';
+    AppendDecimal(out_, static_cast<unsigned>(bottom + 1));
+    out_ += 'r';
+    marginsKnown_ = true;
+    marginTop_ = top;
+    marginBottom_ = bottom;
+    termX_ = termY_ = 0;  // DECSTBM puts the cursor home
+  }
+  MoveTo(0, atRow);
   for (int i = 0; i < count; ++i) out_ += step;
-  out_ += "\x1b[r";  // margins back to the whole screen; the cursor goes home
-  termX_ = 0;
-  termY_ = 0;
+}
+
+void ScreenEncoder::ResetMargins() {
+  if (marginsKnown_ && marginTop_ < 0) return;
+  out_ += "\x1b[r";
+  marginsKnown_ = true;
+  marginTop_ = marginBottom_ = -1;
+  termX_ = termY_ = 0;
+}
+
+bool ScreenEncoder::VerticalSafe(int y, bool byLineFeeds) const {
+  if (!marginsKnown_) return false;
+  if (marginTop_ < 0) return true;
+  if (byLineFeeds) {
+    // A line feed on the bottom margin scrolls the band.
+    return !(termY_ <= marginBottom_ && marginBottom_ < y);
+  }
+  // Inside the band CUD and CUU stop at its margins.
+  if (y > termY_) return termY_ > marginBottom_ || y <= marginBottom_;
+  return termY_ < marginTop_ || y >= marginTop_;
 }
 
 void ScreenEncoder::ScrollColours(bool black) {

@@ -61,15 +61,22 @@ class ScreenEncoder {
 
   // Rows top..bottom (0-based) scroll up by count with the terminal's own
   // scroll; the uncovered rows take the default background, or with black
-  // the console's blank (light grey on black).
+  // the console's blank (light grey on black). The scroll margins stay set
+  // (moves keep to them) until another band scrolls or ResetMargins.
   void ScrollUp(int top, int bottom, int count, bool black = false);
   // Rows top..bottom scroll down by count (reverse index at the top margin).
   void ScrollDown(int top, int bottom, int count, bool black = false);
+  // The scroll margins back to the whole screen, where they may be anything
+  // else (the cursor then stands at home).
+  void ResetMargins();
 
  private:
   static constexpr std::size_t kNoRewrite = static_cast<std::size_t>(-1);
 
   void AppendMove(std::string& out, int x, int y) const;
+  // Whether a move from the terminal's row to y by CUD/CUU (or line feeds)
+  // lands there with the margins as they are.
+  bool VerticalSafe(int y, bool byLineFeeds) const;
   // The bytes of writing cells from..to-1 of a row again in the colours of
   // attr; kNoRewrite where one of them is not already shown or is in other
   // colours (a blank only needs the background).
@@ -95,6 +102,10 @@ class ScreenEncoder {
   uint8_t termFg_ = 0;
   uint8_t termBg_ = 0;
   int cursorState_ = 1;  // 1 shown, 0 hidden, -1 not known
+  // The scroll margins (0-based rows; -1: the whole screen), when known.
+  bool marginsKnown_ = true;
+  int marginTop_ = -1;
+  int marginBottom_ = -1;
 };
 
 // Glyphs 0, 32 and 255 all show as a blank.

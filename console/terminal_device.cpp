@@ -502,7 +502,9 @@ void TerminalDevice::SendAll(bool leaving) {
     if (y < visibleRows) ComposeRow(y, taken);
   }
   // A hidden cursor may stand anywhere; on the way out it goes where the
-  // program left it, for whatever the shell writes next.
+  // program left it, for whatever the shell writes next, and the scroll
+  // margins go back to the whole screen.
+  if (leaving) encoder_.ResetMargins();
   if (cursorVisible_ || leaving) {
     encoder_.MoveTo(std::clamp(cursorX_, 0, termCols_ - 1),
                     std::clamp(cursorY_, 0, visibleRows - 1));
@@ -557,7 +559,9 @@ void TerminalDevice::ProcessSignals() {
   if (!session_) return;
   const TerminalSession::Wakeups w = session_->TakeWakeups();
   if (w.Continued) {
-    // Raw mode is back (the handler did that); the start-up modes showed the cursor.
+    // Raw mode is back (the handler did that); the start-up modes showed the
+    // cursor, and what was sent meanwhile by others is not known.
+    encoder_.Forget();
     encoder_.CursorIsVisible();
   }
   if (w.Resized || w.Continued) HandleResize();

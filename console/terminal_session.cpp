@@ -53,7 +53,9 @@ void* g_exitFlushContext = nullptr;
 
 // Mouse reporting off in every form a previous program may have left on, cursor visible.
 constexpr char kEnterModes[] = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?25h";
-constexpr char kRestoreModes[] = "\x1b[0m\x1b[?25h";
+// The scroll margins go back to the whole screen with the cursor kept where
+// it is (DECSC, DECSTBM, DECRC: DECSTBM alone would put it home).
+constexpr char kRestoreModes[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
 // How long the mode strings may wait for a terminal that is not reading.
 constexpr int kModesWriteLimitMs = 250;
 

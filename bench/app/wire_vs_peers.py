@@ -2,16 +2,20 @@
 """Bytes on the wire: the magazine beside its peers, in the same run.
 
     bench/app/wire_vs_peers.py [--wire build/bench/app/wire_bytes] [--pace 30]
+                               [--colours 16|256|24] [--moves 5]
 
 For every screen of content/: what the magazine sends to draw it on a fresh
 80x25 UTF-8 terminal (the start-up clear, then the screen played at the
 reader's starting pace, 30), beside `iconv -f CP437 -t UTF-8` of the same file
 up to its Ctrl-Z (the part that is drawn; the SAUCE record after it would only
-add to iconv's side). For every article text: what one line down in the
-viewer sends, beside one line down ("j") in `less -R` showing the same text
-(converted to UTF-8) in an 80x25 pseudo-terminal, TERM=xterm-256color.
-Prints one table per kind and the worst ratio of each. Python 3 standard
-library, iconv and less.
+add to iconv's side). For every article text: what each of --moves lines down
+and as many back up in the viewer sends, beside the same moves ("j", then "k")
+in `less -R` showing the same lines: the text converted to UTF-8 with its pipe
+colour codes as the SGR sequences they stand for, in a pseudo-terminal of 80
+columns and one row more than the viewer's band (16 rows of text and less's
+prompt), TERM=xterm-256color, so that each move brings in the same line on
+both sides. Prints one table per kind and the worst ratio of each. Python 3
+standard library, iconv and less.
 """
 
 import argparse
@@ -19,6 +23,7 @@ import fcntl
 import glob
 import os
 import pty
+import re
 import select
 import struct
 import subprocess
@@ -57,24 +62,48 @@ def read_until_quiet(fd, quiet=0.4, limit=10.0):
     return got
 
 
-def less_line_down(path):
-    """Bytes less -R sends for one line down, the text shown in UTF-8."""
+PIPE_RE = re.compile(rb"\|([0-9]{2})")
+PC_TO_ANSI = (0, 4, 2, 6, 1, 5, 3, 7)
+
+
+def pipe_to_sgr(text):
+    """The text with its pipe codes |00 to |23 as the SGR sequences they mean."""
+    def sgr(m):
+        n = int(m.group(1))
+        if n < 8:
+            return b"\x1b[%dm" % (30 + PC_TO_ANSI[n])
+        if n < 16:
+            return b"\x1b[%dm" % (90 + PC_TO_ANSI[n - 8])
+        if n < 24:
+            return b"\x1b[%dm" % (40 + PC_TO_ANSI[n - 16])
+        return m.group(0)
+    return PIPE_RE.sub(sgr, text)
+
+
+BAND_ROWS = 16  # the viewer's band, rows 7 to 22
+
+
+def less_moves(path, moves):
+    """Bytes less -R sends for each of moves lines down, then as many up."""
     with open(path, "rb") as f:
         text = subprocess.run(["iconv", "-f", "CP437", "-t", "UTF-8"], input=f.read(),
                               stdout=subprocess.PIPE, check=True).stdout
     with tempfile.NamedTemporaryFile(suffix=".txt") as tmp:
-        tmp.write(text)
+        tmp.write(pipe_to_sgr(text))
         tmp.flush()
         pid, fd = pty.fork()
         if pid == 0:
             env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
                    "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LESSHISTFILE": "-"}
             os.execvpe("less", ["less", "-R", tmp.name], env)
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", BAND_ROWS + 1, 80, 0, 0))
+        sent = []
         try:
             read_until_quiet(fd, quiet=0.6)
-            os.write(fd, b"j")
-            moved = read_until_quiet(fd)
+            for key in (b"j", b"k"):
+                for _ in range(moves):
+                    os.write(fd, key)
+                    sent.append(len(read_until_quiet(fd, quiet=0.2)))
             os.write(fd, b"q")
             read_until_quiet(fd, quiet=0.2, limit=2)
         finally:
@@ -84,7 +113,7 @@ def less_line_down(path):
                 pass
             os.waitpid(pid, 0)
             os.close(fd)
-    return len(moved)
+    return sent[:moves], sent[moves:]
 
 
 def wire(wire_bin, *args):
@@ -100,10 +129,14 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wire", default=os.path.join(ROOT, "build", "bench", "app", "wire_bytes"))
     ap.add_argument("--pace", type=int, default=30)
+    ap.add_argument("--colours", default="16", choices=("16", "256", "24"))
+    ap.add_argument("--moves", type=int, default=5)
     args = ap.parse_args()
+    colours = ["--colours", args.colours]
 
     screens = sorted(glob.glob(os.path.join(ROOT, "content", "*.ans")))
-    ours = wire(args.wire, "screen", str(args.pace), *screens)
+    ours = wire(args.wire, *colours, "screen", str(args.pace), *screens)
+    print(f"colours: {args.colours}\n")
     print(f"{'screen':<22}{'vora':>8}{'iconv':>8}{'ratio':>8}")
     worst = 0.0
     for path in screens:
@@ -114,15 +147,26 @@ def main():
     print(f"worst screen ratio (vora / iconv): {worst:.2f}\n")
 
     texts = sorted(glob.glob(os.path.join(ROOT, "content", "*.txt")))
-    ours = wire(args.wire, "viewer", *texts)
-    print(f"{'text, one line down':<22}{'vora':>8}{'less -R':>8}{'ratio':>8}")
-    worst = 0.0
+    ours = wire(args.wire, *colours, "viewer", "--moves", str(args.moves), *texts)
+    print(f"{'text, line moves':<22}{'vora down':>11}{'less j':>8}{'vora up':>9}{'less k':>8}"
+          f"{'worst':>7}")
+    worst, over = 0.0, 0
     for path in texts:
-        v = ours[("line-down", path)]
-        l = less_line_down(path)
-        worst = max(worst, v / l) if l else worst
-        print(f"{os.path.basename(path):<22}{v:>8}{l:>8}{(v / l if l else 0):>8.2f}")
-    print(f"worst line-down ratio (vora / less -R): {worst:.2f}")
+        down, up = less_moves(path, args.moves)
+        ours_down = [ours.get((f"down-{k + 1}", path)) for k in range(args.moves)]
+        ours_up = [ours.get((f"up-{k + 1}", path)) for k in range(args.moves)]
+        ratios = []
+        for v, l in list(zip(ours_down, down)) + list(zip(ours_up, up)):
+            if v is None or not l:
+                continue
+            ratios.append(v / l)
+            over += v > l
+        w = max(ratios) if ratios else 0.0
+        worst = max(worst, w)
+        total = lambda xs: sum(x for x in xs if x is not None)  # noqa: E731
+        print(f"{os.path.basename(path):<22}{total(ours_down):>11}{sum(down):>8}"
+              f"{total(ours_up):>9}{sum(up):>8}{w:>7.2f}")
+    print(f"worst single move (vora / less -R): {worst:.2f}; moves over less: {over}")
     return 0
 
 

@@ -198,15 +198,55 @@ TEST(ScreenEncoderState, ClearAndScrollLeaveTheColoursUnknown) {
   EXPECT_EQ(Take(enc), "\x1b[0m\x1b[2J\x1b[0;93;44m");
 
   enc.ScrollUp(2, 20, 3);
-  EXPECT_EQ(Take(enc), "\x1b[0m\x1b[3;21r\x1b[21H\n\n\n\x1b[r");
-  // The margin reset put the cursor home.
+  EXPECT_EQ(Take(enc), "\x1b[0m\x1b[3;21r\x1b[21H\n\n\n");
+  // The line feeds left the cursor at the bottom margin, in the first column.
+  enc.MoveTo(0, 20);
+  EXPECT_EQ(Take(enc), "");
+  // The margins stay for the next scroll of the band...
+  enc.ScrollUp(2, 20, 1);
+  EXPECT_EQ(Take(enc), "\x1b[0m\n");
+  // ...and a reset puts the cursor home.
+  enc.ResetMargins();
   enc.MoveTo(0, 0);
   enc.Sgr(0x1E);
-  EXPECT_EQ(Take(enc), "\x1b[0;93;44m");
+  EXPECT_EQ(Take(enc), "\x1b[r\x1b[0;93;44m");
+  enc.ResetMargins();
+  EXPECT_EQ(Take(enc), "") << "nothing to put back";
   // A scroll that uncovers the console's black needs only the background.
-  enc.Sgr(0x1E);
   enc.ScrollDown(2, 20, 1, true);
-  EXPECT_EQ(Take(enc), "\x1b[40m\x1b[3;21r\x1b[3H\x1bM\x1b[r");
+  EXPECT_EQ(Take(enc), "\x1b[40m\x1b[3;21r\r\n\n\x1bM") << "from home, line feeds above the band";
+  // Output lost: the margins are not known, so they are set and reset again.
+  enc.Forget();
+  enc.ScrollDown(2, 20, 1, true);
+  enc.ResetMargins();
+  EXPECT_EQ(Take(enc), "\x1b[0;37;40m\x1b[3;21r\r\n\n\x1bM\x1b[r");
+}
+
+TEST(ScreenEncoderMoves, MovesKeepToTheScrollMargins) {
+  // With margins 7 to 22 (rows 6 to 21) set, a line feed on row 21 or a CUD
+  // from inside the band past it would not get there: those moves are absolute.
+  struct Row {
+    const char* Name;
+    int FromX, FromY, ToX, ToY;
+    std::string Bytes;
+  };
+  const Row rows[] = {
+      {"inside the band: line feeds", 5, 10, 0, 11, "\r\n"},
+      {"from the bottom margin down: absolute", 5, 21, 0, 22, "\x1b[23H"},
+      {"from the band past its bottom: absolute", 5, 20, 5, 23, "\x1b[24;6H"},
+      {"from above into the band: down", 5, 2, 5, 12, "\x1b[10B"},
+      {"from below into the band: up", 5, 23, 5, 12, "\x1b[11A"},
+      {"from the band above its top: absolute", 5, 10, 5, 2, "\x1b[3;6H"},
+      {"below the band: line feeds", 5, 22, 0, 23, "\r\n"},
+  };
+  for (const Row& r : rows) {
+    ScreenEncoder enc;
+    enc.ScrollUp(6, 21, 1);
+    enc.MoveTo(r.FromX, r.FromY);
+    Take(enc);
+    enc.MoveTo(r.ToX, r.ToY);
+    EXPECT_EQ(Take(enc), r.Bytes) << r.Name;
+  }
 }
 
 TEST(ScreenEncoderOptions, TheLinuxConsoleNeverGetsTrueColour) {

@@ -264,7 +264,7 @@ TEST(TerminalSync, WindowScrollIsSentAsATerminalScroll) {
   }
   dev.Sync();
   const std::string out = cap.Take();
-  EXPECT_EQ(out.rfind("\x1b[0m\x1b[1;25r\x1b[25H\n\n\n\x1b[r", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[1;25r\x1b[25H\n\n\n", 0), 0u) << out;
   EXPECT_LT(out.size(), 3u * 100) << "only the three uncovered rows are painted";
   EXPECT_NE(out.find("new line 2"), std::string::npos);
 
@@ -1094,11 +1094,21 @@ TEST(TerminalBytes, ABandMovedByOneRowIsScrolled) {
   const std::string down = cap.Take();
   // In light grey on black already, the scroll needs no colours: the row it
   // uncovers is the console's blank, and only its text goes out.
-  EXPECT_EQ(down, "\x1b[7;22r\x1b[22H\n\x1b[r\x1b[22Hline 122\x1b[H");
-  draw(0);  // and back up: the text moves down
+  EXPECT_EQ(down, "\x1b[7;22r\x1b[22H\nline 122\x1b[H");
+  draw(0);  // and back up: the text moves down, in the margins already set
   dev.Sync();
   const std::string up = cap.Take();
-  EXPECT_EQ(up, "\x1b[7;22r\x1b[7H\x1bM\x1b[r\x1b[7Hline 106\x1b[H");
+  EXPECT_EQ(up, "\x1b[7H\x1bMline 106\x1b[H");
+  // The hidden cursor is not moved; the next line down starts where the
+  // last one left it (the end of the text on row 7).
+  dev.SetCursorInfo(25, false);
+  draw(1);
+  dev.Sync();
+  EXPECT_EQ(cap.Take(), "\x1b[22H\n\x1b[?25lline 122");
+  // The terminal is given back with the margins on the whole screen.
+  dev.Restore();
+  const std::string leaving = cap.Take();
+  EXPECT_EQ(leaving.rfind("\x1b[r", 0), 0u) << leaving;
 }
 
 }  // namespace
