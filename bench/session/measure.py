@@ -55,6 +55,12 @@ TICK = os.sysconf("SC_CLK_TCK")
 MENU_ROWS = ["e d i t o r i a l", "a r t i c l e s", "t u t o r s", "a b o u t", "e x i t"]
 MENU_X, MENU_Y = 53, 10
 FG_HIGHLIGHT, FG_NORMAL = 97, 90
+# The 256-colour index the terminal device draws each PC colour with (a
+# 256-colour terminal such as TERM=xterm-256color gets these), as the SGR
+# number of the same PC colour in the 16.
+PC_TO_256 = (16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231)
+INDEXED_FG = {n: (30 if pc < 8 else 90) + (0, 4, 2, 6, 1, 5, 3, 7)[pc & 7]
+              for pc, n in enumerate(PC_TO_256)}
 KEY_DOWN, KEY_UP, KEY_END, KEY_ENTER = b"\x1b[B", b"\x1b[A", b"\x1b[F", b"\r"
 
 CSI_RE = re.compile(rb"\x1b\[([0-9;?]*)([@-~])")
@@ -64,10 +70,119 @@ def now_ns():
     return time.monotonic_ns()
 
 
-def at_row(row, col, text):
-    """Pattern of the terminal device placing text at a cell: CUP, any SGRs, text."""
-    return re.compile(
-        rb"\x1b\[%d;%dH(?:\x1b\[[0-9;]*m)*" % (row, col) + re.escape(text.encode()))
+class _Placed:
+    """A match of text where the terminal puts it at row, col (1-based)."""
+
+    def __init__(self, start, end):
+        self._start, self._end = start, end
+
+    def start(self):
+        return self._start
+
+    def end(self):
+        return self._end
+
+
+class _CursorTrack:
+    """Follows the cursor through a growing output buffer once, remembering
+    where each glyph went: {(row, col): [(offset, lead), ...]}, lead being
+    where the controls before the glyph began (None right after a glyph)."""
+
+    CSI = re.compile(rb"\x1b\[([0-9;?]*)([@-~])")
+
+    def __init__(self):
+        self.pos = 0
+        self.y = self.x = 1
+        self.top, self.bottom = 1, 25
+        self.lead = None
+        self.cells = {}
+
+    def advance(self, out):
+        i = self.pos
+        while i < len(out):
+            b = out[i]
+            if b < 0x20 and self.lead is None:
+                self.lead = i
+            if b == 0x1b:
+                if i + 1 >= len(out):
+                    break  # the rest of the sequence is still to come
+                m = self.CSI.match(out, i)
+                if m:
+                    self.csi(m)
+                    i = m.end()
+                    continue
+                nxt = out[i + 1]
+                if nxt == ord("["):
+                    break  # a CSI not complete yet
+                if nxt == ord("M"):
+                    self.y = self.y if self.y == self.top else self.y - 1
+                elif nxt == ord("]"):  # OSC up to BEL
+                    end = out.find(b"\x07", i)
+                    if end < 0:
+                        break
+                    i = end - 1
+                i += 2
+                continue
+            if b == 0x0d:
+                self.x = 1
+            elif b == 0x0a:
+                self.y = self.y if self.y == self.bottom else self.y + 1
+            elif b >= 0x20:
+                if b & 0xC0 != 0x80:
+                    self.cells.setdefault((self.y, self.x), []).append((i, self.lead))
+                    self.x += 1
+                self.lead = None
+            i += 1
+        self.pos = i
+
+    def csi(self, m):
+        params = [int(p) if p.isdigit() else 0 for p in m.group(1).split(b";")]
+        n = max(params[0], 1) if params else 1
+        final = m.group(2)
+        if final == b"H":
+            self.y = params[0] if params and params[0] else 1
+            self.x = params[1] if len(params) > 1 and params[1] else 1
+        elif final == b"A":
+            self.y = max(self.y - n, self.top if self.y >= self.top else 1)
+        elif final == b"B":
+            self.y = min(self.y + n, self.bottom if self.y <= self.bottom else 25)
+        elif final == b"C":
+            self.x += n
+        elif final == b"D":
+            self.x = max(self.x - n, 1)
+        elif final == b"r":
+            self.top = params[0] if params and params[0] else 1
+            self.bottom = params[1] if len(params) > 1 and params[1] else 25
+            self.y = self.x = 1
+
+
+_TRACKS = {}  # id of an output buffer -> (the buffer, its _CursorTrack)
+
+
+class at_row:  # noqa: N801 (used like a compiled pattern)
+    """Text written at a cell (1-based), following the cursor through what the
+    terminal device sends (CUP, CUU/CUD/CUF/CUB, CR, LF, reverse index, scroll
+    margins), so relative moves count as well as absolute ones. search() works
+    like a compiled pattern's on the reader's growing output: the first
+    placement at or after start, the match starting with the moves and colours
+    that lead to the text."""
+
+    def __init__(self, row, col, text):
+        self.row, self.col, self.text = row, col, text.encode()
+        self.pattern = "%r at %d,%d" % (text, row, col)
+
+    def search(self, out, start=0):
+        held = _TRACKS.get(id(out))
+        if held is None or held[0] is not out:
+            held = (out, _CursorTrack())
+            _TRACKS[id(out)] = held
+        track = held[1]
+        track.advance(out)
+        for offset, lead in track.cells.get((self.row, self.col), ()):
+            if offset >= start and out.startswith(self.text, offset):
+                return _Placed(offset if lead is None else max(lead, start),
+                               offset + len(self.text))
+        return None
 
 
 def menu_drawn():
@@ -340,12 +455,20 @@ class ForegroundTracker:
             if m.group(2) != b"m":
                 continue
             params = m.group(1).split(b";") if m.group(1) else [b"0"]
-            for p in params:
-                n = int(p or b"0")
+            j = 0
+            while j < len(params):
+                n = int(params[j] or b"0")
                 if n in (0, 39):
                     self.fg = 37
                 elif 30 <= n <= 37 or 90 <= n <= 97:
                     self.fg = n
+                elif n == 38 and j + 2 < len(params) and params[j + 1] == b"5":
+                    # The 256-colour form of a PC colour, named as the 16-colour SGR.
+                    self.fg = INDEXED_FG.get(int(params[j + 2] or b"0"), -1)
+                    j += 2
+                elif n in (38, 48) and j + 1 < len(params):
+                    j += 2 if params[j + 1] == b"5" else 4
+                j += 1
         self.pos = max(self.pos, offset)
         return self.fg
 

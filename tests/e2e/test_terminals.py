@@ -349,9 +349,11 @@ X_TOOLS = ("Xvfb", "xterm", "xdotool", "import", "convert", "fc-list")
 # default bitmap font does not, and draws most of them as blanks.
 XTERM_FACE = "DejaVu Sans Mono"
 ART_GLYPHS = "2580 2584 2588 258c 2590 2591 2592 2593 25a0"
-# xterm's own palette for the 16 colours the program sends without COLORTERM.
-XTERM_WHITE, XTERM_GREY, XTERM_DARK_GREY = (255, 255, 255), (229, 229, 229), (127, 127, 127)
-XTERM_GREEN, XTERM_BRIGHT_GREEN = (0, 205, 0), (0, 255, 0)
+# Without COLORTERM xterm answers the program's palette query, so the PC
+# colours come as the 256-colour cube and grey-ramp entries nearest the VGA
+# palette (not xterm's own 16, where light grey is 229 and green 205).
+XTERM_WHITE, XTERM_GREY, XTERM_DARK_GREY = (255, 255, 255), (168, 168, 168), (88, 88, 88)
+XTERM_GREEN, XTERM_BRIGHT_GREEN = (0, 175, 0), (95, 255, 95)
 
 
 class Shot:
