@@ -5,6 +5,8 @@
 #include "base/colours.h"
 #include "console/cp437.h"
 
+namespace vora {
+
 namespace {
 
 int DecimalDigits(int value) {
@@ -245,3 +247,5 @@ void ScreenEncoder::ScrollUp(int top, int bottom, int count, bool black) {
   // Line feeds at the bottom margin scroll up.
   ScrollRegion(top, bottom, bottom, "\n", count, black);
 }
+
+}  // namespace vora

@@ -3,6 +3,8 @@
 // the Linux console.
 #pragma once
 
+namespace vora {
+
 struct TerminalCaps {
   // Cells go out as UTF-8 through the cp437 glyph table; otherwise as cp437 bytes.
   bool Utf8 = true;
@@ -23,3 +25,5 @@ int LocaleCodesetIsUtf8();
 // Whether fd is a terminal; with no argument, standard input and output both.
 bool IsTerminalFd(int fd);
 bool StdioIsTerminal();
+
+}  // namespace vora

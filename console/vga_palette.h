@@ -9,6 +9,8 @@
 
 #include "base/colours.h"
 
+namespace vora {
+
 // The colour of index 16 to 255 as xterm defines it: cube levels 0, 95, 135,
 // 175, 215, 255; grey ramp 8, 18, ..., 238.
 constexpr Rgb Xterm256Colour(int index) {
@@ -44,3 +46,5 @@ constexpr std::array<uint8_t, 16> kPcTo256 = [] {
   for (int i = 0; i < 16; ++i) t[i] = Nearest256(kVgaPalette[i]);
   return t;
 }();
+
+}  // namespace vora

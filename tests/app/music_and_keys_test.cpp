@@ -20,6 +20,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+using namespace vora;
+
 namespace {
 
 class PaceKeys : public AppTest {

@@ -12,6 +12,8 @@
 #include "console/m_Output.h"
 #include "console/terminal_device.h"
 
+using namespace vora;
+
 namespace {
 
 class Emulator {
