@@ -9,6 +9,8 @@
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 constexpr char kEsc = 27;
@@ -290,3 +292,5 @@ void EraseToLineEnd() {
   const int n = kLastColumn - WhereX();
   if (n > 0) WriteText(RepeatChar(' ', static_cast<uint8_t>(n)));
 }
+
+}  // namespace vora

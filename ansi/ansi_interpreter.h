@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 struct AnsiState {
   uint8_t Escape = 0;  // 0 plain text, 1 after ESC, 2 collecting ESC "[" ...
   std::string Params;  // parameter characters of the sequence being collected
@@ -45,3 +47,5 @@ void CursorBack(AnsiState& state);
 void CursorNextLine(AnsiState& state);
 void CursorPosition(AnsiState& state);
 void EraseToLineEnd();
+
+}  // namespace vora

@@ -17,6 +17,8 @@
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 constexpr uint8_t kEscKey = 27;
@@ -87,7 +89,8 @@ void HandleKey(AnsiPlay& play, uint8_t key) {
       play.Pace = AddPace(play.Pace, 3);
       break;
     case '-':
-      play.Pace = AddPace(play.Pace, -3);
+      // Slower, down to a pause at every step; below that the pauses would stop.
+      play.Pace = std::max<int32_t>(AddPace(play.Pace, -3), 1);
       break;
     case '/':
       play.Pace = g_slashPace;
@@ -234,3 +237,5 @@ void PlayAnsiFile(const std::string& FileName, int32_t Pace) {
   play.Pace = Pace;
   Play(play, state, keys);
 }
+
+}  // namespace vora

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 inline constexpr int32_t kPlayBlockSize = 4096;
 inline constexpr char kCtrlZ = 26;
 
@@ -66,3 +68,5 @@ void UnreadChar(AnsiPlay& play, char ch, uint16_t pos);
 // The ANSI colour text for pipe code n (0 to 23), made from the screen's current
 // attribute so that a foreground code keeps the background.
 std::string PipeToSgr(uint8_t n);
+
+}  // namespace vora

@@ -1,3 +1,7 @@
 #include "app/app_state.h"
 
+namespace vora {
+
 AppState App;
+
+}  // namespace vora

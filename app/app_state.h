@@ -7,6 +7,8 @@
 
 #include "text/program_env.h"  // ProgramDir, ProgramArgs
 
+namespace vora {
+
 // One template field found on a header screen.
 struct TCoord {
   uint8_t X = 0;       // column of the first cell, 1 to 80
@@ -36,3 +38,5 @@ extern AppState App;
 inline bool MusicAvailable() {
   return !App.Silent && !App.MusicFailed;
 }
+
+}  // namespace vora

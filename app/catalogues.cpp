@@ -10,6 +10,8 @@
 #include "ui/light_bar.h"
 #include "viewer/viewer.h"
 
+namespace vora {
+
 char FieldFillChar;
 
 namespace {
@@ -217,3 +219,5 @@ void ShowArticle(const std::string& key, const std::string& title, const std::st
   DeleteIfExists(textPath);
   DeleteIfExists(headerPath);
 }
+
+}  // namespace vora

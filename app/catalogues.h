@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 void ShowEditorial();
 void ShowAbout();
 void TutorialsMenu();
@@ -27,3 +29,5 @@ struct CatalogueRow {
 };
 extern const CatalogueRow kTutorialRows[10];
 extern const CatalogueRow kArticleRows[11];
+
+}  // namespace vora

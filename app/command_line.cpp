@@ -2,6 +2,8 @@
 
 #include "text/strings.h"
 
+namespace vora {
+
 const char* const kMoreUsageLines[5] = {
     "  --door FILE     : run as a bbs door from DOOR32.SYS (- : stdin/out)",
     "  --idle MINUTES  : leave after so long without a key (door: 10, 0 never)",
@@ -96,3 +98,5 @@ bool StartsSilent(const CommandLine& cl, bool sshSession) {
   if (cl.Silent) return true;
   return (cl.Door || sshSession) && !cl.Music;
 }
+
+}  // namespace vora

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace vora {
+
 enum class Charset { Detect, Cp437, Utf8 };
 
 struct CommandLine {
@@ -46,3 +48,5 @@ bool StartsSilent(const CommandLine& cl, bool sshSession);
 
 // The lines the usage text adds after its own for the switches above.
 extern const char* const kMoreUsageLines[5];
+
+}  // namespace vora

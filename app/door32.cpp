@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace vora {
+
 namespace {
 
 constexpr std::size_t kFieldCount = 11;
@@ -155,3 +157,5 @@ bool DoorHandleUsable(DoorComm comm, int handle, std::string& why) {
   }
   return true;
 }
+
+}  // namespace vora

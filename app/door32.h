@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+namespace vora {
+
 enum class DoorComm : uint8_t { Local = 0, Serial = 1, Telnet = 2 };
 enum class DoorEmulation : uint8_t { Ascii = 0, Ansi = 1, Avatar = 2, Rip = 3, MaxGraphics = 4 };
 
@@ -55,3 +57,5 @@ DoorFileResult ReadDoor32File(const std::string& path);
 // telnet; for serial anything open that is not a directory). why says what is
 // wrong when it is not.
 bool DoorHandleUsable(DoorComm comm, int handle, std::string& why);
+
+}  // namespace vora

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace vora {
+
 namespace {
 void (*fatalRestore)() = nullptr;
 }
@@ -17,3 +19,5 @@ void FatalError(const std::string& message) {
   (void)ignored;
   _exit(1);
 }
+
+}  // namespace vora

@@ -4,8 +4,12 @@
 
 #include <string>
 
+namespace vora {
+
 // Called before the message is written: puts the terminal back (set by start-up).
 void SetFatalRestore(void (*restore)());
 
 // Restores the terminal, writes "vora: <message>" on standard error, ends with status 1.
 [[noreturn]] void FatalError(const std::string& message);
+
+}  // namespace vora

@@ -9,6 +9,8 @@
 #include "text/strings.h"
 #include "viewer/viewer.h"
 
+namespace vora {
+
 namespace {
 constexpr int32_t kPaceStep = 20;  // what "-" and "+" change the content pace by
 }  // namespace
@@ -47,3 +49,5 @@ void HotKeyHandler(char key, int32_t /*index*/) {
   }
   ApplyAsciiSuffix();
 }
+
+}  // namespace vora

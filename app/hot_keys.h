@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vora {
+
 // Installed as OnKey of every menu: X, T/M, P, H, A, "-", "+".
 void HotKeyHandler(char key, int32_t index);
 
@@ -14,3 +16,5 @@ struct QuitRequested {};
 // which everything drawn from now on is drawn in plain-ASCII look-alikes. (The
 // viewer takes the form from App.AsciiSuffix whenever a page opens.)
 void ApplyAsciiSuffix();
+
+}  // namespace vora

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace vora {
+
 // The library's file name on this platform, written into the program's folder.
 extern const char* const kLibraryFileName;
 
@@ -17,3 +19,5 @@ void UnloadLibraryFile(void* library);
 // Whether a loaded library's file can be deleted: Windows keeps the file of a
 // loaded DLL, so the library is unloaded first there.
 extern const bool kUnloadBeforeDelete;
+
+}  // namespace vora

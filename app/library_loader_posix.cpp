@@ -2,6 +2,8 @@
 
 #include "app/library_loader.h"
 
+namespace vora {
+
 const char* const kLibraryFileName = "bassmod.so";
 // A mapped shared object's file can be unlinked; the library stays loaded to the
 // end, so no audio thread of it outlives its code.
@@ -38,3 +40,5 @@ void* LibraryEntry(void* library, const char* name, std::string& message) {
 void UnloadLibraryFile(void* library) {
   dlclose(library);
 }
+
+}  // namespace vora

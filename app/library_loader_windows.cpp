@@ -3,6 +3,8 @@
 #include "app/library_loader.h"
 #include "app/windows_text.h"
 
+namespace vora {
+
 const char* const kLibraryFileName = "bassmod.dll";
 // Windows refuses to delete the file of a loaded DLL.
 const bool kUnloadBeforeDelete = true;
@@ -25,3 +27,5 @@ void* LibraryEntry(void* library, const char* name, std::string& message) {
 void UnloadLibraryFile(void* library) {
   FreeLibrary(static_cast<HMODULE>(library));
 }
+
+}  // namespace vora

@@ -2,5 +2,5 @@
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-  return RunMagazine(argc, argv);
+  return vora::RunMagazine(argc, argv);
 }

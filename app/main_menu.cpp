@@ -11,6 +11,8 @@
 #include "text/strings.h"
 #include "ui/light_bar.h"
 
+namespace vora {
+
 const char* const kLogoCredit = "logo by umbra of vora";
 
 namespace {
@@ -137,3 +139,5 @@ void MainMenu() {
   }
   DeleteIfExists(menuFile);
 }
+
+}  // namespace vora

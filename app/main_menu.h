@@ -1,6 +1,8 @@
 // The logo, the main menu, the help screen and the screen wipes.
 #pragma once
 
+namespace vora {
+
 void MainMenu();
 void ShowHelp();
 void ShowLogo();
@@ -11,3 +13,5 @@ void WipeQuarters();
 
 // The artist credit flashed under the logo.
 extern const char* const kLogoCredit;
+
+}  // namespace vora

@@ -1,5 +1,7 @@
 #include "app/menu_keys.h"
 
+namespace vora {
+
 namespace {
 TBarKeyProc g_handler = nullptr;
 }  // namespace
@@ -11,3 +13,5 @@ void SetMenuKeyHandler(TBarKeyProc handler) {
 TBarKeyProc MenuKeyHandler() {
   return g_handler;
 }
+
+}  // namespace vora

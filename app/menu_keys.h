@@ -5,5 +5,9 @@
 
 #include "ui/light_bar.h"
 
+namespace vora {
+
 void SetMenuKeyHandler(TBarKeyProc handler);
 TBarKeyProc MenuKeyHandler();
+
+}  // namespace vora

@@ -20,6 +20,8 @@
 #include "text/program_env.h"
 #include "ui/light_bar.h"
 
+namespace vora {
+
 namespace {
 
 constexpr const char* kModuleName = "music.mod";
@@ -272,3 +274,5 @@ void RestoreProgramStderr() {
   close(savedStderr);
   savedStderr = -1;
 }
+
+}  // namespace vora

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace vora {
+
 // Writes the library out, loads and initialises it, starts "music1"; or reports
 // the failure and sets MusicFailed.
 void StartMusic();
@@ -19,3 +21,5 @@ bool MusicLibraryInUse();
 // While the library is loaded standard error goes nowhere (the audio stack
 // writes to it at any time); this puts the program's own back at once.
 void RestoreProgramStderr();
+
+}  // namespace vora

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 // Writes size bytes to fileName as raw bytes: first to a fresh file beside it,
 // then renamed over it, so an existing file (or a link planted under that name)
 // is replaced, never written through. "" on success, otherwise the reason; no
@@ -26,3 +28,5 @@ std::string ExecutableDirectory();
 // the codeset of the environment's LC_CTYPE on POSIX; never on Windows, whose
 // console and files use the code page.
 bool EnvironmentIsUtf8();
+
+}  // namespace vora

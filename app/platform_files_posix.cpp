@@ -11,6 +11,8 @@
 #include "console/terminal_caps.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 // The longest path the temporary-file slots hold.
@@ -107,3 +109,5 @@ std::string MakeRunFolder(std::string& error) {
 bool EnvironmentIsUtf8() {
   return LocaleCodesetIsUtf8() == 1;
 }
+
+}  // namespace vora

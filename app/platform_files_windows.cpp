@@ -8,6 +8,8 @@
 #include "app/windows_text.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 std::string DirectoryOf(const std::string& fileName) {
@@ -130,3 +132,5 @@ std::string MakeRunFolder(std::string& error) {
 bool EnvironmentIsUtf8() {
   return false;
 }
+
+}  // namespace vora

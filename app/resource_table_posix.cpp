@@ -2,6 +2,8 @@
 #include "app/resources.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 // The table the build writes: upper-case name, first byte, size; ends with a null name.
@@ -26,3 +28,5 @@ bool FindResource(const std::string& name, ResourceBlock& block) {
   }
   return false;
 }
+
+}  // namespace vora

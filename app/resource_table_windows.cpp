@@ -9,6 +9,8 @@
 #include "app/resources.h"
 #include "text/strings.h"
 
+namespace vora {
+
 bool FindResource(const std::string& name, ResourceBlock& block) {
   const std::string wanted = UpperStr(name);
   HRSRC info = FindResourceA(nullptr, wanted.c_str(), MAKEINTRESOURCEA(10));  // RCDATA
@@ -21,3 +23,5 @@ bool FindResource(const std::string& name, ResourceBlock& block) {
   block.Size = SizeofResource(nullptr, info);
   return true;
 }
+
+}  // namespace vora

@@ -8,6 +8,8 @@
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
+namespace vora {
+
 void ExtractResource(const std::string& name, const std::string& fileName) {
   ResourceBlock block;
   if (!FindResource(name, block)) FatalError("resource " + name + " not found");
@@ -28,3 +30,5 @@ void ShowResourceScreen(const std::string& name) {
   PlayAnsiFile(path, App.Pace);
   DeleteIfExists(path);
 }
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 struct ResourceBlock {
   const uint8_t* Data = nullptr;
   std::size_t Size = 0;
@@ -26,3 +28,5 @@ void ShowResourceScreen(const std::string& name);
 
 // Deletes fileName when it is an existing file that is not a directory.
 void DeleteIfExists(const std::string& fileName);
+
+}  // namespace vora

@@ -32,6 +32,8 @@
 #include "text/strings.h"
 #include "viewer/viewer.h"
 
+namespace vora {
+
 const char* const kUsageLines[11] = {
     "[]  v o r a   m a g a z i n e",
     "",
@@ -318,3 +320,5 @@ int RunMagazine(int argc, char** argv) {
   ShutDown();
   return 0;
 }
+
+}  // namespace vora

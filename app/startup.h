@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vora {
+
 // Runs the magazine with the process's arguments; returns the exit status.
 int RunMagazine(int argc, char** argv);
 
@@ -23,3 +25,5 @@ void ShutDown();
 // The usage and banner lines, also written plainly when there is no terminal.
 extern const char* const kUsageLines[11];
 extern const char* const kBannerLines[4];
+
+}  // namespace vora

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 
+namespace vora {
+
 namespace {
 
 // Enough for every file the program keeps at once (library, module, menu
@@ -63,3 +65,5 @@ void RemoveTemporaryFilesNow() {
     runFolder.Used.store(false);
   }
 }
+
+}  // namespace vora

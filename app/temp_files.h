@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace vora {
+
 // Remember a path that now exists and is the program's own.
 void RegisterTemporaryFile(const std::string& path);
 // Forget a path (it was deleted, or is about to be).
@@ -20,3 +22,5 @@ void RemoveTemporaryFilesNow();
 // failure returns "" and sets error to a sentence naming the folder it tried and
 // the reason. Each platform's files module defines it.
 std::string MakeRunFolder(std::string& error);
+
+}  // namespace vora

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace vora {
+
 std::wstring WidePath(const std::string& path) {
   if (path.empty()) return std::wstring();
   const int n =
@@ -34,3 +36,5 @@ std::string SystemMessage(unsigned long error) {
   if (text.size() > 255) text.resize(255);
   return text;
 }
+
+}  // namespace vora

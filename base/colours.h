@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vora {
+
 // PC colour number (0 to 7) to ANSI colour index, and back: blue and red, cyan
 // and brown swap places, so the mapping is its own inverse.
 inline constexpr uint8_t kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -27,3 +29,5 @@ inline constexpr Rgb kVgaPalette[16] = {
 };
 
 static_assert(AnsiToPc(PcToAnsi(6)) == 6 && PcToAnsi(1) == 4);
+
+}  // namespace vora

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace vora {
+
 bool WriteAll(int fd, const void* data, std::size_t size) noexcept {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -35,3 +37,5 @@ int OpenRetrying(const char* path, int flags, mode_t mode) noexcept {
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+}  // namespace vora

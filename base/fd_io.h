@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace vora {
+
 // Writes all size bytes; false on an error (errno says which) or when the
 // descriptor would block (a non-blocking one that is full).
 bool WriteAll(int fd, const void* data, std::size_t size) noexcept;
@@ -30,3 +32,5 @@ inline constexpr int kOpenNoFollow = 0;
 inline constexpr int kOpenRaw = O_CLOEXEC;
 inline constexpr int kOpenNoFollow = O_NOFOLLOW;
 #endif
+
+}  // namespace vora

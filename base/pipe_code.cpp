@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace vora {
+
 namespace {
 
 int DigitValue(char c) {
@@ -67,3 +69,5 @@ int PipeColour(std::string_view chars, PipeRule rule) noexcept {
   }
   return -1;
 }
+
+}  // namespace vora

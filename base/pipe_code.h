@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace vora {
+
 enum class PipeRule {
   // Texts written to the screen and stripped of codes: "00", or a number from
   // 1 to 23 as the string routines read one (blanks, a sign, the $ x 0x & %
@@ -21,3 +23,5 @@ enum class PipeRule {
 // The colour the one or two characters after a pipe name under the rule, or -1
 // when they are no colour code (as are more than two characters).
 int PipeColour(std::string_view chars, PipeRule rule) noexcept;
+
+}  // namespace vora

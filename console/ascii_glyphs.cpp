@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace vora {
+
 namespace {
 
 // One row per 16 bytes, in code-page order; the comments name the glyphs.
@@ -49,3 +51,5 @@ static_assert(sizeof kTable == 257, "one character for each of the 256 bytes");
 char AsciiLookalike(uint8_t byte) {
   return kTable[byte];
 }
+
+}  // namespace vora

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vora {
+
 // The printable ASCII character (32 to 126) that looks most like the glyph of
 // a code-page-437 byte: printable ASCII stands for itself, blocks and shades
 // become a density ramp, box lines and corners "-", "|", "=" and "+", arrows
@@ -11,3 +13,5 @@
 // and mathematical signs take the Latin letter or sign they resemble, and the
 // two blanks (0 and 255) stay blanks.
 char AsciiLookalike(uint8_t byte);
+
+}  // namespace vora

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace vora {
+
 static_assert(std::is_trivially_copyable_v<ScreenCell>);
 
 CellGrid::CellGrid(int rows) : rows_(std::max(rows, 1)), cells_(Index(0, rows_), kFreshCell) {}
@@ -128,3 +130,5 @@ uint8_t CellGrid::ReadAttribute(int x, int y) const {
   if (!Contains(x, y)) return 0;
   return static_cast<uint8_t>(At(x, y).Attr & 0xFF);
 }
+
+}  // namespace vora

@@ -11,6 +11,8 @@
 
 #include "console/console_device.h"
 
+namespace vora {
+
 // Told, row by row, which columns an operation may have changed.
 class RowObserver {
  public:
@@ -65,3 +67,5 @@ class CellGrid {
   int rows_;
   std::vector<ScreenCell> cells_;
 };
+
+}  // namespace vora

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace vora {
+
 namespace {
 ConsoleDevice* g_device = nullptr;
 }  // namespace
@@ -20,3 +22,5 @@ ConsoleDevice& Console() {
 bool HasConsoleDevice() {
   return g_device != nullptr;
 }
+
+}  // namespace vora

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace vora {
+
 // One cell as the console stores it: code-page-437 character, attribute in the low byte.
 struct ScreenCell {
   uint16_t Char = 0;
@@ -108,3 +110,5 @@ class ConsoleDevice {
 void SetConsoleDevice(ConsoleDevice* device);
 ConsoleDevice& Console();
 bool HasConsoleDevice();
+
+}  // namespace vora

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+namespace vora {
+
 namespace {
 
 // The glyphs of bytes 0 to 31 and 127 to 255; 32 to 126 are ASCII.
@@ -158,3 +160,5 @@ std::size_t EncodeUtf8(char32_t cp, char* out) {
   out[3] = static_cast<char>(0x80 | (cp & 0x3F));
   return 4;
 }
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace vora {
+
 // The code point of a cp437 byte as the IBM PC draws it, the control range
 // included: 1 is U+263A, 13 U+266A, 127 U+2302. Byte 0 maps to U+0000 and byte
 // 255 to U+00A0 (no-break space).
@@ -36,3 +38,5 @@ Utf8Status DecodeUtf8(const uint8_t* p, std::size_t n, char32_t& cp, std::size_t
 
 // Writes the UTF-8 form of cp to out (room for 4 bytes); returns the count.
 std::size_t EncodeUtf8(char32_t cp, char* out);
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 #include "console/cp437.h"
 #include "console/us_keyboard.h"
 
+namespace vora {
+
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -836,3 +838,5 @@ void KeyDecoder::Clear() {
   pending_.clear();
   events_.clear();
 }
+
+}  // namespace vora

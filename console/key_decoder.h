@@ -16,6 +16,8 @@
 
 #include "console/console_device.h"
 
+namespace vora {
+
 struct KeyDecoderOptions {
   // Input is UTF-8 (typed characters go through the reverse cp437 table);
   // otherwise bytes 128 to 255 are taken as cp437 characters as they are.
@@ -94,3 +96,5 @@ class KeyDecoder {
   uint32_t held_ = 0;
   bool afterCr_ = false;  // the last byte decoded was a lone CR ending a read
 };
+
+}  // namespace vora

@@ -2,6 +2,8 @@
 
 #include "console/cp437.h"
 
+namespace vora {
+
 bool TranslateKeyRecord(bool keyDown, uint16_t virtualKey, uint16_t scanCode, char16_t ch,
                         uint32_t controlState, InputEvent& event) {
   uint8_t byte = 0;
@@ -21,3 +23,5 @@ bool TranslateKeyRecord(bool keyDown, uint16_t virtualKey, uint16_t scanCode, ch
   event.ControlKeyState = controlState;
   return true;
 }
+
+}  // namespace vora

@@ -3,7 +3,11 @@
 
 #include "console/m_Input_Windows.h"
 
+namespace vora {
+
 class TInput : public TInputWindows {
  public:
   using TInputWindows::TInputWindows;
 };
+
+}  // namespace vora

@@ -1,5 +1,7 @@
 #include "console/m_Input_Windows.h"
 
+namespace vora {
+
 namespace {
 
 // Virtual key codes of the modifier and lock keys, whose presses give no key.
@@ -159,3 +161,5 @@ uint8_t TInputWindows::TranslateScan(uint16_t scan, uint32_t state, uint16_t vk)
   }
   return static_cast<uint8_t>(result & 0xFF);
 }
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 
 #include "console/console_device.h"
 
+namespace vora {
+
 class TInputWindows {
  public:
   TInputWindows();           // Create: input mode 0, empty ring
@@ -27,3 +29,5 @@ class TInputWindows {
   bool AltNumActive = false;
   uint8_t AltNumCode = 0;
 };
+
+}  // namespace vora

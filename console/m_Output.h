@@ -3,7 +3,11 @@
 
 #include "console/m_Output_Windows.h"
 
+namespace vora {
+
 class TOutput : public TOutputWindows {
  public:
   using TOutputWindows::TOutputWindows;
 };
+
+}  // namespace vora

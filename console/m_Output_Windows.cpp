@@ -6,6 +6,8 @@
 #include "base/pipe_code.h"
 #include "console/ascii_glyphs.h"
 
+namespace vora {
+
 namespace {
 
 constexpr int kModelCols = 80;
@@ -409,3 +411,5 @@ uint8_t TOutputWindows::ReadAttrAt(uint8_t x, uint8_t y) {
 }
 
 void TOutputWindows::Flush() {}
+
+}  // namespace vora

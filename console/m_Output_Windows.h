@@ -9,6 +9,8 @@
 
 #include "console/console_device.h"
 
+namespace vora {
+
 // A saved screen: 50 rows of 80 cells in the model's layout, with 1-based
 // cursor, the attribute, and the 1-based rectangle to paint back.
 struct ScreenImage {
@@ -76,3 +78,5 @@ class TOutputWindows {
   static constexpr int kRunCells = 81;
   ScreenCell runCells_[kRunCells] = {};
 };
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 
 #include "console/us_keyboard.h"
 
+namespace vora {
+
 namespace {
 
 constexpr int kCols = CellGrid::kCols;
@@ -238,3 +240,5 @@ void MemoryDevice::PushExtended(uint16_t scan, uint16_t vk, uint32_t state) {
 void MemoryDevice::PushText(const std::string& text) {
   for (char c : text) PushChar(static_cast<uint8_t>(c));
 }
+
+}  // namespace vora

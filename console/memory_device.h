@@ -13,6 +13,8 @@
 #include "console/console_device.h"
 #include "console/key_decoder.h"
 
+namespace vora {
+
 // Thrown when a driver waits without limit and no scripted input is left, so a
 // test that runs out of keys ends instead of hanging.
 struct InputExhausted : std::runtime_error {
@@ -110,3 +112,5 @@ class MemoryDevice : public ConsoleDevice {
   std::deque<Scripted> events_;
   KeyDecoder decoder_;
 };
+
+}  // namespace vora

@@ -10,6 +10,8 @@
 
 #include "console/console_device.h"
 
+namespace vora {
+
 // Whether the program has an interactive console (checked before anything is
 // drawn; without one only plain text can be given).
 bool PlatformHasConsole();
@@ -32,3 +34,5 @@ void SetPlatformSignalCleanup(void (*hook)());
 // the program; if it returns, the console is restored, the signal cleanup
 // runs, and the program ends with status 1.
 void SetConsoleLostHandler(void (*handler)());
+
+}  // namespace vora

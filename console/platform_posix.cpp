@@ -3,6 +3,8 @@
 
 #include "console/terminal_device.h"
 
+namespace vora {
+
 const char* const kPlatformConsoleName = "terminal";
 
 bool PlatformHasConsole() {
@@ -26,3 +28,5 @@ void SetPlatformSignalCleanup(void (*hook)()) {
 void SetConsoleLostHandler(void (*handler)()) {
   TerminalDevice::SetHangupHandler(handler);
 }
+
+}  // namespace vora

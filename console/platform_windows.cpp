@@ -5,6 +5,8 @@
 #include "console/platform.h"
 #include "console/windows_console_device.h"
 
+namespace vora {
+
 const char* const kPlatformConsoleName = "console";
 
 bool PlatformHasConsole() {
@@ -38,3 +40,5 @@ void SetPlatformSignalCleanup(void (*hook)()) {
 void SetConsoleLostHandler(void (*handler)()) {
   WindowsConsoleDevice::SetQuitHandler(handler);
 }
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 #include "console/cp437.h"
 #include "console/vga_palette.h"
 
+namespace vora {
+
 namespace {
 
 // What a cp437 byte becomes when the terminal takes raw bytes: the byte
@@ -365,3 +367,5 @@ void ScreenEncoder::ScrollUp(int top, int bottom, int count, bool black) {
   // Line feeds at the bottom margin scroll up.
   ScrollRegion(top, bottom, bottom, "\n", count, black);
 }
+
+}  // namespace vora

@@ -12,6 +12,8 @@
 
 #include "console/console_device.h"
 
+namespace vora {
+
 struct EncoderOptions {
   bool Utf8 = true;           // glyphs as UTF-8; otherwise cp437 bytes
   bool TrueColor = false;     // colours as 24-bit VGA values
@@ -122,3 +124,5 @@ inline bool LooksSame(const ScreenCell& a, const ScreenCell& b) {
 
 // Decimal digits of value appended to out.
 void AppendDecimal(std::string& out, unsigned value);
+
+}  // namespace vora

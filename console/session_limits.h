@@ -7,6 +7,8 @@
 
 #include "console/console_device.h"  // kInfinite
 
+namespace vora {
+
 struct SessionLimits {
   uint64_t EndMs = 0;   // the tick at which the time is up; 0: no time limit
   uint32_t IdleMs = 0;  // the longest time without input; 0: no idle limit
@@ -32,3 +34,5 @@ inline uint32_t MsUntilLimit(const SessionLimits& limits, uint64_t nowMs, uint64
   const uint64_t left = due - nowMs;
   return left >= kInfinite ? kInfinite - 1 : static_cast<uint32_t>(left);
 }
+
+}  // namespace vora

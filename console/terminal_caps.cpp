@@ -14,6 +14,8 @@
 #include <linux/tiocl.h>
 #endif
 
+namespace vora {
+
 namespace {
 
 bool EnvSaysUtf8() {
@@ -79,3 +81,5 @@ TerminalCaps DetectTerminalCaps(int outFd) {
 #endif
   return c;
 }
+
+}  // namespace vora

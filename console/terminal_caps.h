@@ -3,6 +3,8 @@
 // it is the Linux console.
 #pragma once
 
+namespace vora {
+
 struct TerminalCaps {
   // Cells go out as UTF-8 through the cp437 glyph table; otherwise as cp437 bytes.
   bool Utf8 = true;
@@ -32,3 +34,5 @@ int LocaleCodesetIsUtf8();
 // Whether fd is a terminal; with no argument, standard input and output both.
 bool IsTerminalFd(int fd);
 bool StdioIsTerminal();
+
+}  // namespace vora

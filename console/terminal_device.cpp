@@ -20,6 +20,8 @@
 #include <linux/tiocl.h>
 #endif
 
+namespace vora {
+
 namespace {
 
 ScreenCell Shown(const ScreenCell& c) {
@@ -228,7 +230,7 @@ void TerminalDevice::SetLimitHandler(void (*handler)(LimitReached)) {
 }
 
 void TerminalDevice::CheckLimits() {
-  const LimitReached reached = ::CheckLimits(config_.Limits, TickCount(), lastInputMs_);
+  const LimitReached reached = vora::CheckLimits(config_.Limits, TickCount(), lastInputMs_);
   if (reached == LimitReached::None) return;
   config_.Limits = SessionLimits{};  // once: the handler's own waits must not come back here
   if (void (*handler)(LimitReached) = g_limitHandler.load()) handler(reached);
@@ -745,3 +747,5 @@ uint64_t TerminalDevice::TickCount() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
+
+}  // namespace vora

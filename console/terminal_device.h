@@ -25,6 +25,8 @@
 #include "console/session_limits.h"
 #include "console/terminal_session.h"
 
+namespace vora {
+
 class TerminalDevice : public ConsoleDevice {
  public:
   static constexpr int kCols = CellGrid::kCols;
@@ -238,3 +240,5 @@ class TerminalDevice : public ConsoleDevice {
   // constructor (or in the destructor) it gives the terminal back first.
   std::unique_ptr<TerminalSession> session_;
 };
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 
+namespace vora {
+
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -157,3 +159,5 @@ ProbeResult ProbeTerminal(int inFd, int outFd, const ProbeRequest& request, int 
   }
   return reader.Result();
 }
+
+}  // namespace vora

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace vora {
+
 struct ProbeRequest {
   bool Encoding = true;
   bool Colours = true;
@@ -55,3 +57,5 @@ class ProbeReader {
 // all. Neither descriptor's settings are changed: a terminal must already be
 // in raw mode (a socket or pipe needs nothing).
 ProbeResult ProbeTerminal(int inFd, int outFd, const ProbeRequest& request, int timeoutMs);
+
+}  // namespace vora

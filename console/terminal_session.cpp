@@ -17,6 +17,8 @@
 
 #include "base/fd_io.h"
 
+namespace vora {
+
 namespace {
 
 // --- the state signal handlers need, prepared before any handler is installed ---
@@ -375,3 +377,5 @@ void TerminalSession::HangUp() {
   Restore();
   _exit(1);
 }
+
+}  // namespace vora

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vora {
+
 class TerminalSession {
  public:
   // Takes over the terminal inFd (termios, read) and outFd (written). Throws
@@ -72,3 +74,5 @@ class TerminalSession {
  private:
   uint8_t erase_ = 0;
 };
+
+}  // namespace vora

@@ -1,5 +1,7 @@
 #include "console/us_keyboard.h"
 
+namespace vora {
+
 const uint8_t kUsLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
@@ -32,3 +34,5 @@ UsKey LookUpUsKey(uint8_t ch) {
   if (ch == ' ') return {0x20, 57, false};
   return {};
 }
+
+}  // namespace vora

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vora {
+
 // Virtual key code and set-1 scan code of a key, and whether it needs Shift.
 struct UsKey {
   uint16_t Vk = 0;
@@ -16,3 +18,5 @@ extern const uint8_t kUsLetterScan[26];
 
 // The key that types ch (32 to 126); all zero when no key does.
 UsKey LookUpUsKey(uint8_t ch);
+
+}  // namespace vora

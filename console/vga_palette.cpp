@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vora {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -101,3 +103,5 @@ const std::array<uint8_t, 16>& PcTo256() {
   }();
   return table;
 }
+
+}  // namespace vora

@@ -9,6 +9,8 @@
 
 #include "base/colours.h"
 
+namespace vora {
+
 // The colour of index 16 to 255 as xterm defines it: cube levels 0, 95, 135,
 // 175, 215, 255; grey ramp 8, 18, ..., 238.
 constexpr Rgb Xterm256Colour(int index) {
@@ -36,3 +38,5 @@ uint8_t Nearest256(Rgb c);
 
 // The 256-colour index for each of the 16 PC colours (worked out once).
 const std::array<uint8_t, 16>& PcTo256();
+
+}  // namespace vora

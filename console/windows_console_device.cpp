@@ -11,6 +11,8 @@
 #include "console/cp437.h"
 #include "console/key_record.h"
 
+namespace vora {
+
 namespace {
 
 // What the console was like before the device took it over; written once when
@@ -313,3 +315,5 @@ void WindowsConsoleDevice::Sleep(uint32_t ms) {
 uint64_t WindowsConsoleDevice::TickCount() {
   return GetTickCount64();
 }
+
+}  // namespace vora

@@ -18,6 +18,8 @@
 
 #include "console/console_device.h"
 
+namespace vora {
+
 class WindowsConsoleDevice : public ConsoleDevice {
  public:
   // Opens the process's console (standard input and output, or CONIN$ and
@@ -68,3 +70,5 @@ class WindowsConsoleDevice : public ConsoleDevice {
   void* in_;
   void* out_;
 };
+
+}  // namespace vora

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+namespace vora {
+
 namespace audio_output {
 
 // Fills frames interleaved stereo frames (2 * frames floats) at out.
@@ -28,3 +30,5 @@ void Lock();
 void Unlock();
 
 }  // namespace audio_output
+
+}  // namespace vora

@@ -11,6 +11,8 @@
 
 #include "musiclib/audio_output.h"
 
+namespace vora {
+
 namespace {
 
 // Float stereo, 8192 frames per callback (186 ms at 44.1 kHz). The sound server
@@ -140,3 +142,5 @@ void Unlock() {
 }
 
 }  // namespace audio_output
+
+}  // namespace vora

@@ -18,6 +18,8 @@
 
 #include "musiclib/audio_output.h"
 
+namespace vora {
+
 namespace {
 
 constexpr int kChannels = 2;
@@ -214,3 +216,5 @@ VORAMUSIC_API int VoraMusic_Info(char* type, int typeLen, char* title, int title
 }
 
 }  // extern "C"
+
+}  // namespace vora

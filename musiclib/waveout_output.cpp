@@ -12,6 +12,8 @@
 
 #include "musiclib/audio_output.h"
 
+namespace vora {
+
 namespace {
 
 // Four buffers of 4096 frames (93 ms each at 44.1 kHz): a stop is heard within
@@ -152,3 +154,5 @@ void Unlock() {
 }
 
 }  // namespace audio_output
+
+}  // namespace vora

@@ -9,6 +9,8 @@
 #include "base/pipe_code.h"
 #include "text/strings.h"
 
+namespace vora {
+
 TOutput* Screen = nullptr;
 TInput* Keyboard = nullptr;
 uint8_t ScreenWidth = 80;
@@ -271,3 +273,5 @@ void SyncConsole() {
 void ResetTerminal() {
   SetAttr(7);
 }
+
+}  // namespace vora

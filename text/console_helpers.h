@@ -9,6 +9,8 @@
 #include "console/m_Input.h"
 #include "console/m_Output.h"
 
+namespace vora {
+
 // Module state.
 extern TOutput* Screen;
 extern TInput* Keyboard;
@@ -59,3 +61,5 @@ uint64_t TickCount();
 // Sends what is drawn to the terminal now, without waiting.
 void SyncConsole();
 void ResetTerminal();
+
+}  // namespace vora

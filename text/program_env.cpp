@@ -1,6 +1,10 @@
 #include "text/program_env.h"
 
+namespace vora {
+
 std::vector<std::string> ProgramArgs;
 std::string ProgramDir;
 std::string RunDir;
 bool LocaleUtf8 = false;
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vora {
+
 // The command-line arguments without the program's own path (ProgramArgs[0] is the first).
 extern std::vector<std::string> ProgramArgs;
 // Directory of the executable, ending in '/' once start-up has set it (empty before).
@@ -17,3 +19,5 @@ extern std::string RunDir;
 // True when the reader's locale is UTF-8: saved texts are then written in UTF-8
 // (the glyphs the reader saw) and typed file names are taken as UTF-8.
 extern bool LocaleUtf8;
+
+}  // namespace vora

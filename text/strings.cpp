@@ -8,6 +8,8 @@
 
 #include "base/pipe_code.h"
 
+namespace vora {
+
 namespace {
 
 char UpCase(char ch) {
@@ -233,3 +235,5 @@ std::string FormatDate(const DateTime& record, const std::string& mask) {
   out = ReplaceText(out, "SS", TwoDigits(record.Second));
   return ReplaceText(out, "NNN", month);
 }
+
+}  // namespace vora

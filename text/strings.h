@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 inline constexpr std::size_t kShortMax = 255;
 
 // The text cut to 255 bytes.
@@ -45,3 +47,5 @@ std::string IntToStr(int32_t n);
 std::string TwoDigits(int32_t n);
 void GetDateTime(DateTime& record);
 std::string FormatDate(const DateTime& record, const std::string& mask);
+
+}  // namespace vora

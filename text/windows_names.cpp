@@ -5,6 +5,8 @@
 
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 bool IsReservedDevice(std::string stem) {
@@ -29,3 +31,5 @@ bool IsWindowsFileName(const std::string& name) {
   if (name.back() == '.' || name.back() == ' ') return false;
   return !IsReservedDevice(name.substr(0, name.find('.')));
 }
+
+}  // namespace vora

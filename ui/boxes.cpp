@@ -5,6 +5,8 @@
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 // Per style: top-left, top, top-right, left, right, bottom-left, bottom, bottom-right.
@@ -160,3 +162,5 @@ void DrawWindowBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colou
   box.Open(static_cast<uint8_t>(x1 + 1), static_cast<uint8_t>(y1 + 2), static_cast<uint8_t>(x2 - 1),
            static_cast<uint8_t>(y2 - 1));
 }
+
+}  // namespace vora

@@ -6,6 +6,8 @@
 
 #include "console/m_Output.h"
 
+namespace vora {
+
 // A frame in one of eight character styles (BoxType 1 to 8: single, double,
 // double vertical, double horizontal, solid block, block with half-block
 // corners, blank, plain ASCII), raised or sunken, with an optional header on its
@@ -41,3 +43,5 @@ void DrawWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colour);
 
 // DrawWindow with a sunken single-line frame inside the panel, below its title row.
 void DrawWindowBox(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t colour);
+
+}  // namespace vora

@@ -12,6 +12,8 @@
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
+namespace vora {
+
 std::string ExitKeys = "\r";
 std::string ExtExitKeys;
 uint8_t LastExitKey = 0;
@@ -547,3 +549,5 @@ bool InputPrompt(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const std::stri
   SetAttr(oldAttr);
   return yes;
 }
+
+}  // namespace vora

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 // The ordinary key characters that end EditField (at start: Enter).
 extern std::string ExitKeys;
 // The extended key codes that end EditField (at start: none).
@@ -40,3 +42,5 @@ void DrawPromptArt(uint8_t x, uint8_t y);
 // under the prompt is not.
 bool InputPrompt(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, const std::string& title,
                  const std::string& prompt, std::string& text);
+
+}  // namespace vora

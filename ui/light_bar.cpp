@@ -6,6 +6,8 @@
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 constexpr uint32_t kWaveStepMs = 60;
@@ -315,3 +317,5 @@ void FlashText(uint8_t x, uint8_t y, const std::string& text) {
     FlashChar(static_cast<uint8_t>(std::min<std::size_t>(x + i, 255)), y, t[i]);
   }
 }
+
+}  // namespace vora

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vora {
+
 // One menu entry.
 struct TBItem {
   std::string Text;      // as shown, up to 255 bytes; may carry pipe colour codes
@@ -91,3 +93,5 @@ class TBar {
 void FlashChar(uint8_t x, uint8_t y, char ch);
 // FlashChar for each character of text, from (x, y) rightwards.
 void FlashText(uint8_t x, uint8_t y, const std::string& text);
+
+}  // namespace vora

@@ -15,6 +15,8 @@
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
+namespace vora {
+
 namespace {
 
 // PC colour of each ANSI colour index.
@@ -381,3 +383,5 @@ bool LoadFromFile(TMsgBaseAnsi& doc, const std::string& name) {
   close(fd);
   return ok;
 }
+
+}  // namespace vora

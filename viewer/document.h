@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vora {
+
 inline constexpr uint16_t MaxLines = 5000;
 inline constexpr uint8_t DocWidth = 80;
 
@@ -110,3 +112,5 @@ bool OpenShared(int& fd, const std::string& name);
 // the document stops the loading. A file that cannot be opened or read leaves the
 // document as loaded so far; the result then is false.
 bool LoadFromFile(TMsgBaseAnsi& doc, const std::string& name);
+
+}  // namespace vora

@@ -18,6 +18,8 @@
 #include "ui/boxes.h"
 #include "ui/input_line.h"
 
+namespace vora {
+
 namespace {
 
 constexpr uint8_t kEnter = 13;
@@ -173,7 +175,7 @@ void HandleExtended(TViewState& view, uint8_t code) {
 
 // Writes all of data, going on after short writes.
 bool WriteAll(int fd, const std::string& data) {
-  return ::WriteAll(fd, data.data(), data.size());
+  return vora::WriteAll(fd, data.data(), data.size());
 }
 
 }  // namespace
@@ -462,3 +464,5 @@ bool FileExists(const std::string& name) {
   struct stat info {};
   return stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
+
+}  // namespace vora

@@ -10,6 +10,8 @@
 
 #include "viewer/document.h"
 
+namespace vora {
+
 // Look of the progress bar.
 struct BarStyle {
   uint8_t BarWidth = 35;
@@ -96,3 +98,5 @@ std::string StripAnsiColors(const std::string& text);
 
 // True when the name is an existing file that is not a directory.
 bool FileExists(const std::string& name);
+
+}  // namespace vora

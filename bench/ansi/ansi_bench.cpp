@@ -28,6 +28,8 @@
 #include "console/memory_device.h"
 #include "console/terminal_device.h"
 
+using namespace vora;
+
 extern char** environ;
 
 namespace {

@@ -27,6 +27,8 @@
 #include "viewer/document.h"
 #include "viewer/viewer.h"
 
+using namespace vora;
+
 namespace {
 
 class QuickTerminal : public TerminalDevice {

@@ -9,6 +9,8 @@
 #include "console/key_decoder.h"
 #include "console/terminal_device.h"
 
+using namespace vora;
+
 namespace {
 
 struct Counting {

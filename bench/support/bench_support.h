@@ -9,6 +9,8 @@
 #include "console/m_Output.h"
 #include "text/console_helpers.h"
 
+namespace vora {
+
 // A small deterministic generator, so every run works on the same bytes.
 class Lcg {
  public:
@@ -45,3 +47,5 @@ class ConsoleSession {
   TOutput screen_;
   TInput keyboard_;
 };
+
+}  // namespace vora

@@ -24,6 +24,8 @@
 #include "viewer/document.h"
 #include "viewer/viewer.h"
 
+using namespace vora;
+
 // --- heap accounting: every allocation of the process passes through here ---
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "tests/support/screen_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 using MemoryConsole = ConsoleTest;

@@ -16,6 +16,8 @@
 #include "tests/support/screen_fixture.h"
 #include "text/program_env.h"
 
+using namespace vora;
+
 namespace {
 
 using MemoryConsole = ConsoleTest;
@@ -209,8 +211,8 @@ TEST_F(Player, PaceRule) {
   };
   const Case cases[] = {
       {0, 5000, 0},    {-5, 5000, 0},
-      {1, 50, 51},  // the Ctrl-Z's step pauses too: the pause comes before the stop   {20, 100, 5},
-      {1000, 8192, 8},  // at 1000, 2000, 3000, 4000 of each block
+      {1, 50, 51},  // the Ctrl-Z's step pauses too: the pause comes before the stop
+      {20, 100, 5},    {1000, 8192, 8},  // at 1000, 2000, 3000, 4000 of each block
       {4096, 8192, 2}, {4097, 9000, 0},
   };
   for (const Case& c : cases) {
@@ -228,12 +230,13 @@ TEST_F(Player, PipeCodeIsOneStepForThePace) {
   EXPECT_EQ(dev.Sleeps.size(), 2u);
 }
 
-TEST_F(Player, MinusSevenTimesFromTwentyStopsThePauses) {
+TEST_F(Player, MinusStopsAtThePauseAtEveryStep) {
   dev.PushText("-------");
   Play(std::string(2999, 'y') + "E", 20);
   // One key per poll: the first step (17), then after each pause: at 17 (14),
-  // 28 (11), 33 (8), 40 (5), 45 (2) and 46 (-1). No pause after that.
-  EXPECT_EQ(dev.Sleeps.size(), 6u);
+  // 28 (11), 33 (8), 40 (5), 45 (2) and 46 (1, not -1). From then on every
+  // step pauses: 47 to 3,000 and the end of the file's step.
+  EXPECT_EQ(dev.Sleeps.size(), 6u + (3000 - 46) + 1);
   EXPECT_EQ(dev.QueuedEvents(), 0u);
   std::string all;  // the whole file was drawn, its last byte too
   for (int y = 1; y <= 25; ++y) all += Row(y);
@@ -253,6 +256,8 @@ TEST_F(Player, PaceKeys) {
       {-4, "/", 1, 0},  // 0 or less: no pauses
       {0, "*", 1, 3},   // 20
       {0, "+", 1, 15},  // 4
+      {0, "-", 1, 61},  // 1 stays 1: "-" never stops the pauses (61: the end's step too)
+      {0, "-", 3, 61},  // 3 - 3 = 0 would draw without pauses: 1 instead
       {0, "q", 3, 20},  // other keys are ignored
   };
   for (const Case& c : cases) {

@@ -15,6 +15,8 @@
 #include "ui/light_bar.h"
 #include "viewer/viewer.h"
 
+using namespace vora;
+
 namespace {
 
 // A memory device that also checks every character handed to it: a cell

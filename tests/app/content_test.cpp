@@ -22,6 +22,8 @@
 #include "app_fixture.h"
 #include "viewer/document.h"
 
+using namespace vora;
+
 namespace {
 
 const char* const kScreensWithAscii[] = {"logo",     "menu",   "edit",        "about",

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+using namespace vora;
+
 namespace {
 
 // The eleven lines of a drop file, joined with line ends of the caller's choice.

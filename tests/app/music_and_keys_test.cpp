@@ -20,6 +20,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+using namespace vora;
+
 namespace {
 
 class PaceKeys : public AppTest {
@@ -83,9 +85,17 @@ class MusicStart : public AppTest {
     RunDir = dir_ + "/";
     App.Silent = false;
     App.MusicFailed = false;
+    // Standard error is a file of the test's own for the test's length, so the
+    // checks below tell the library's /dev/null from wherever the runner sent it.
+    savedStderr_ = dup(STDERR_FILENO);
+    const int log = open((dir_ + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(log, STDERR_FILENO);
+    close(log);
   }
   ~MusicStart() override {
     ReleaseMusic();
+    dup2(savedStderr_, STDERR_FILENO);
+    close(savedStderr_);
     unsetenv("SDL_AUDIODRIVER");
     std::filesystem::remove_all(dir_);
     App.MusicFailed = false;
@@ -93,10 +103,11 @@ class MusicStart : public AppTest {
   }
   std::string savedRunDir_;
   std::string dir_;
+  int savedStderr_ = -1;
 };
 
 TEST_F(MusicStart, AnOutputThatFailsLeavesNothingOfTheLibrary) {
-  if (IsDevNull(STDERR_FILENO)) GTEST_SKIP() << "standard error is /dev/null already";
+  ASSERT_FALSE(IsDevNull(STDERR_FILENO));
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   {
 #if defined(__SANITIZE_ADDRESS__)
@@ -113,7 +124,7 @@ TEST_F(MusicStart, AnOutputThatFailsLeavesNothingOfTheLibrary) {
 }
 
 TEST_F(MusicStart, StandardErrorGoesNowhereWhileTheLibraryIsLoaded) {
-  if (IsDevNull(STDERR_FILENO)) GTEST_SKIP() << "standard error is /dev/null already";
+  ASSERT_FALSE(IsDevNull(STDERR_FILENO));
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   StartMusic();
   ASSERT_FALSE(App.MusicFailed);

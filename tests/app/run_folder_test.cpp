@@ -14,6 +14,8 @@
 #include "app/temp_files.h"
 #include "tests/ui/screen_test_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 #ifdef _WIN32

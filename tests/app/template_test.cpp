@@ -5,6 +5,8 @@
 #include "app/catalogues.h"
 #include "app_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 class TemplateTest : public AppTest {

@@ -13,6 +13,8 @@
 #include "app/main_menu.h"
 #include "app_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 class WipeTest : public AppTest {

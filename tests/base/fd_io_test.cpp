@@ -18,6 +18,8 @@
 
 #include "base/colours.h"
 
+using namespace vora;
+
 namespace {
 
 // Signals and pipes that interrupt calls are POSIX; the Windows C runtime has

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace vora;
+
 namespace {
 
 // The string routines' StrToInt, as the screen-text and document readings used it.

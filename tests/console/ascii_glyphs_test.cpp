@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+using namespace vora;
+
 namespace {
 
 TEST(AsciiLookalike, EveryByteBecomesPrintableAsciiAndAsciiStaysItself) {

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+using namespace vora;
+
 namespace {
 
 struct Recorder final : RowObserver {

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+using namespace vora;
+
 namespace {
 
 TEST(Cp437, GlyphsOfKnownBytes) {

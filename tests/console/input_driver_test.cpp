@@ -7,6 +7,8 @@
 #include "console/m_Input.h"
 #include "tests/support/screen_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 using MemoryConsoleTest = DeviceTest;

@@ -12,6 +12,8 @@
 
 #include "console/m_Input.h"
 
+using namespace vora;
+
 namespace {
 
 // A console whose input is a key decoder and whose output goes nowhere, so the

@@ -3,6 +3,8 @@
 
 #include "console/key_record.h"
 
+using namespace vora;
+
 namespace {
 
 struct RecordCase {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace vora;
+
 namespace {
 
 TEST(MemoryDevice, FillRunsRowMajorAcrossRowEndsAndStopsAtBufferEnd) {

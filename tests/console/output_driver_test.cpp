@@ -11,6 +11,8 @@
 #endif
 #include "tests/support/screen_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 using MemoryConsoleTest = DeviceTest;

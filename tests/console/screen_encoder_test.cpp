@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace vora;
+
 namespace {
 
 std::string Take(ScreenEncoder& enc) {

@@ -20,6 +20,8 @@
 
 #include "console/terminal_device.h"
 
+using namespace vora;
+
 // The replacements below pair malloc with free on purpose.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 

@@ -34,6 +34,8 @@
 #include "console/m_Input.h"
 #include "console/memory_device.h"
 
+using namespace vora;
+
 namespace {
 
 // --- a device whose output is captured ---

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <thread>
 
+using namespace vora;
+
 namespace {
 
 bool IsRaw(int fd) {

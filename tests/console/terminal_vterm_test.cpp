@@ -13,6 +13,8 @@
 #include "console/terminal_device.h"
 #include "console/vga_palette.h"
 
+using namespace vora;
+
 namespace {
 
 class Emulator {

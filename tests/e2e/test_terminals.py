@@ -67,9 +67,8 @@ def test_short_session_in_tmux(ctx):
 def test_short_session_in_gnu_screen(ctx):
     """screen runs in the tmux pane and the program runs in screen: what the
     pane shows is screen's rendering of the program."""
-    if not shutil.which("screen"):
-        print("SKIP test_short_session_in_gnu_screen: GNU screen is not installed")
-        return
+    assert shutil.which("screen"), \
+        "GNU screen is not installed (scripts/install-deps.sh --test)"
     prog_dir, exe = fresh_program_dir(ctx.bin)
     work = tempfile.mkdtemp(prefix="vora-screen-")
     sockets = os.path.join(work, "sockets")

@@ -20,6 +20,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "viewer/document.h"
 
+using namespace vora;
+
 namespace {
 
 struct Band {

@@ -18,6 +18,8 @@
 #include "ansi/ansi_interpreter.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace vora;
+
 namespace {
 
 void CheckState(const AnsiState& state) {

@@ -19,6 +19,8 @@
 #include "console/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace vora;
+
 namespace {
 
 constexpr uint32_t kKnownBits = kRightAltPressed | kLeftAltPressed | kRightCtrlPressed |

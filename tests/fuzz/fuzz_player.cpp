@@ -22,6 +22,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "text/program_env.h"
 
+using namespace vora;
+
 namespace {
 
 struct Played {

@@ -26,6 +26,8 @@
 #include "text/strings.h"
 #include "viewer/viewer.h"
 
+using namespace vora;
+
 namespace {
 
 // The source's lines as a text reader sees them, each cut to 255 bytes.

@@ -11,6 +11,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "text/strings.h"
 
+using namespace vora;
+
 namespace {
 
 char Up(char c) {

@@ -17,6 +17,8 @@
 #include "console/memory_device.h"
 #include "text/console_helpers.h"
 
+namespace vora {
+
 #define FUZZ_CHECK(cond)                                                            \
   do {                                                                              \
     if (!(cond)) {                                                                  \
@@ -159,3 +161,5 @@ inline std::string ReadWholeFile(const std::string& path) {
   close(fd);
   return out;
 }
+
+}  // namespace vora

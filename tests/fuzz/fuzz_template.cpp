@@ -20,6 +20,8 @@
 #include "app/catalogues.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace vora;
+
 namespace {
 
 constexpr char kMarker = '!';

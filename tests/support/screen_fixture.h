@@ -15,6 +15,8 @@
 #include "console/memory_device.h"
 #include "text/console_helpers.h"
 
+namespace vora {
+
 // Device: MemoryDevice or a test's own subclass of it, installed as the console
 // for the length of one test.
 template <class Device>
@@ -52,3 +54,5 @@ class BasicConsoleTest : public BasicDeviceTest<Device> {
 
 using DeviceTest = BasicDeviceTest<MemoryDevice>;
 using ConsoleTest = BasicConsoleTest<MemoryDevice>;
+
+}  // namespace vora

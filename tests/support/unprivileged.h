@@ -10,6 +10,8 @@
 #include <climits>
 #include <string>
 
+namespace vora {
+
 namespace test_support {
 
 // Under root: runs the current test again in a child as uid/gid 65534 and
@@ -47,3 +49,5 @@ inline int RerunUnprivileged() {
       return;                                                                  \
     }                                                                          \
   } while (false)
+
+}  // namespace vora

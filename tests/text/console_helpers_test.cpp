@@ -8,6 +8,8 @@
 #include "tests/support/screen_fixture.h"
 #include "text/strings.h"
 
+using namespace vora;
+
 namespace {
 
 using ConsoleHelpers = ConsoleTest;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace vora;
+
 namespace {
 
 TEST(CaseFolding, OnlyAsciiLettersChange) {

@@ -5,6 +5,8 @@
 
 #include "text/windows_names.h"
 
+using namespace vora;
+
 namespace {
 
 struct NameCase {

@@ -4,6 +4,8 @@
 
 #include "tests/ui/screen_test_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 constexpr uint8_t kX = 10;

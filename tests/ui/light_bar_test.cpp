@@ -12,6 +12,8 @@
 #include "console/memory_device.h"
 #include "text/console_helpers.h"
 
+using namespace vora;
+
 namespace {
 
 // Keys as a test scripts them: a character, or an extended key's code.

@@ -18,6 +18,8 @@
 #include "console/memory_device.h"
 #include "tests/support/screen_fixture.h"
 
+namespace vora {
+
 // One scripted key: a character, or an extended key by scan code (with modifiers).
 struct TestKey {
   bool Extended = false;
@@ -128,3 +130,5 @@ inline std::string ReadAll(const std::string& path) {
   }
   return bytes;
 }
+
+}  // namespace vora

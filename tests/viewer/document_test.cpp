@@ -15,6 +15,8 @@
 #endif
 #include "tests/ui/screen_test_fixture.h"
 
+using namespace vora;
+
 namespace {
 
 std::unique_ptr<TMsgBaseAnsi> NewDoc() {

@@ -15,6 +15,8 @@
 #include "text/program_env.h"
 #include "viewer/viewer.h"
 
+using namespace vora;
+
 namespace {
 
 struct StripCase {

@@ -8,6 +8,8 @@
 #include "tests/ui/screen_test_fixture.h"
 #include "text/program_env.h"
 
+using namespace vora;
+
 namespace {
 
 // A memory device that keeps a copy of the console each time the program takes
