@@ -117,6 +117,9 @@ void AdjustDevice(TerminalDevice::Config& c) {
       if (commandLine.Ascii || (commandLine.Door && door.WantsAscii())) c.ProbeEncoding = false;
       break;
   }
+  // A caller whose drop file says ASCII may have a terminal that takes no OSC:
+  // it keeps the 16 colours unasked.
+  if (commandLine.Door && door.WantsAscii()) c.ProbeColours = false;
   const int idle = IdleMinutesFor(commandLine);
   if (idle > 0) c.Limits.IdleMs = static_cast<uint32_t>(idle) * 60000u;
   c.BbsTerminal = commandLine.Door;

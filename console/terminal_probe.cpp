@@ -67,7 +67,9 @@ int PaletteAnswer(std::string_view s) {
 
 std::string ProbeQuery(const ProbeRequest& request) {
   std::string q;
-  if (request.Colours) q += "\x1b]4;255;?\x07";
+  // Ended by ST rather than BEL: a terminal that does not take OSC at all
+  // then shows a few characters (the screen is cleared next) but does not beep.
+  if (request.Colours) q += "\x1b]4;255;?\x1b\\";
   if (request.Encoding) {
     q += "\x1b[" + std::to_string(kProbeRow) + ";1H";
     q += kTwoByteChar;

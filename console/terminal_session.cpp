@@ -57,7 +57,7 @@ void* g_exitFlushContext = nullptr;
 constexpr char kEnterModes[] = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?25h";
 // The scroll margins go back to the whole screen with the cursor kept where
 // it is (DECSC, DECSTBM, DECRC: DECSTBM alone would put it home).
-constexpr char kRestoreModes[] = "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
+constexpr char kRestoreModes[] = "\0337\x1b[r\0338\x1b[0m\x1b[?25h";  // ESC 7 ... ESC 8
 // How long the mode strings may wait for a terminal that is not reading.
 constexpr int kModesWriteLimitMs = 250;
 

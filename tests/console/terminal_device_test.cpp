@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -1111,6 +1112,76 @@ TEST(TerminalBytes, ABandMovedByOneRowIsScrolled) {
   dev.Restore();
   const std::string leaving = cap.Take();
   EXPECT_EQ(leaving.rfind("\x1b[r", 0), 0u) << leaving;
+}
+
+// --- colours asked of a connection ---
+
+TEST(ConnectionColours, TheCallersTerminalIsAskedNotTheEnvironment) {
+  // A door's environment is the BBS's: TERM says nothing of the caller. A
+  // terminal that answers for palette entry 255 gets the 256 colours; one that
+  // only reports the cursor keeps the 16 (and blink for bright backgrounds).
+  struct Row {
+    const char* Name;
+    bool Answers;
+    bool Bbs;
+    std::string Expected;
+  };
+  const Row rows[] = {
+      {"answers: cube colours", true, true, "\x1b[38;5;231;48;5;203m"},
+      {"silent: the 16", false, false, "\x1b[97;101m"},
+      {"silent BBS terminal: blink for the bright background", false, true, "\x1b[97;41;5m"},
+  };
+  const char* oldTerm = std::getenv("TERM");
+  const std::string savedTerm = oldTerm ? oldTerm : "";
+  setenv("TERM", "xterm-256color", 1);
+  for (const Row& r : rows) {
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    std::string seen;
+    std::thread caller([&] {
+      // The caller's terminal: answers the questions, then takes everything.
+      std::string got;
+      char buf[4096];
+      bool answered = false;
+      for (;;) {
+        const ssize_t n = read(fds[1], buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+        if (!answered && got.find("\x1b[6n") != std::string::npos) {
+          answered = true;
+          const bool asked = got.find("\x1b]4;255;?") != std::string::npos;
+          const std::string reply =
+              std::string(asked && r.Answers ? "\x1b]4;255;rgb:eeee/eeee/eeee\x1b\\" : "") +
+              "\x1b[25;80R";
+          ASSERT_EQ(write(fds[1], reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+        }
+      }
+      seen = got;
+    });
+    {
+      auto dev = TerminalDevice::OpenConnection(fds[0], fds[0], [&](TerminalDevice::Config& c) {
+        c.ProbeEncoding = false;
+        c.ProbeSize = false;
+        c.Cols = 80;
+        c.Rows = 25;
+        c.ProbeTimeoutMs = 5000;
+        c.BbsTerminal = r.Bbs;
+        c.Utf8 = false;
+      });
+      PutCell(*dev, 3, 3, 'X', 0xCF);
+      dev->Sync();
+    }
+    shutdown(fds[0], SHUT_RDWR);
+    caller.join();
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_NE(seen.find(r.Expected + "X"), std::string::npos) << r.Name << ": " << seen;
+  }
+  if (oldTerm) {
+    setenv("TERM", savedTerm.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
 }
 
 }  // namespace

@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(ProbeQuery, AsksInOrderAndEndsWithACursorReport) {
-  EXPECT_EQ(ProbeQuery(kAll), "\x1b]4;255;?\x07\x1b[2;1H\xc3\xa9\x1b[6n\x1b[999;999H\x1b[6n");
-  EXPECT_EQ(ProbeQuery(kNoSize), "\x1b]4;255;?\x07\x1b[2;1H\xc3\xa9\x1b[6n");
+  EXPECT_EQ(ProbeQuery(kAll), "\x1b]4;255;?\x1b\\\x1b[2;1H\xc3\xa9\x1b[6n\x1b[999;999H\x1b[6n");
+  EXPECT_EQ(ProbeQuery(kNoSize), "\x1b]4;255;?\x1b\\\x1b[2;1H\xc3\xa9\x1b[6n");
   // Colours alone still end with a report, so the end of the answers is seen.
-  EXPECT_EQ(ProbeQuery({false, true, false}), "\x1b]4;255;?\x07\x1b[999;999H\x1b[6n");
+  EXPECT_EQ(ProbeQuery({false, true, false}), "\x1b]4;255;?\x1b\\\x1b[999;999H\x1b[6n");
 }
 
 TEST(ProbeTerminal, OverASocketAndWithNoAnswer) {
