@@ -449,7 +449,9 @@ void TerminalDevice::HandleResize() {
   ReadWindowSize();
   if (termCols_ != oldCols || termRows_ != oldRows) noticeDismissed_ = false;
   UpdateNotice();
-  // A terminal may reflow or drop its contents on a resize: paint everything.
+  // A terminal may reflow or drop its contents on a resize, move the cursor
+  // and reset its scroll margins (xterm does): paint everything, assume nothing.
+  encoder_.Forget();
   InvalidateAll();
 }
 

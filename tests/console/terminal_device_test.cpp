@@ -1108,6 +1108,13 @@ TEST(TerminalBytes, ABandMovedByOneRowIsScrolled) {
   draw(1);
   dev.Sync();
   EXPECT_EQ(cap.Take(), "\x1b[22H\n\x1b[?25lline 122");
+  // A resize may have reset the margins: the next line sets them again.
+  dev.HandleResize();
+  dev.Sync();
+  cap.Take();
+  draw(2);
+  dev.Sync();
+  EXPECT_EQ(cap.Take().rfind("\x1b[7;22r\x1b[22H\n", 0), 0u);
   // The terminal is given back with the margins on the whole screen.
   dev.Restore();
   const std::string leaving = cap.Take();
