@@ -14,7 +14,7 @@ d.p("Say \"dark web\" to most people and they picture a basement full of "
     "written on the back of a receipt, passed on by a friend of a friend, "
     "that you were told never to give to anyone. Same idea both times: a "
     "place you can only reach if you know how. So what does that idea "
-    "look like for a board in 2018? Let's find out, and put one on an "
+    "look like for a board in 2024? Let's find out, and put one on an "
     "onion while we're at it.")
 
 d.h("boards were dark first")
