@@ -48,7 +48,9 @@ d.p("Tor is a network of volunteer relays. A connection through Tor hops "
     "single relay knows both who you are and where you're going. An "
     "onion service turns this around: a server that's reachable only "
     "through Tor, under an address ending in .onion that's derived from "
-    "the service's own key. The newer addresses are 56 characters long.")
+    "the service's own key. Addresses are 56 characters long these days: "
+    "the old version 2 services were switched off for good in October "
+    "2021, by Tor 0.4.5.11 and 0.4.6.8.")
 d.p("For a board, that gives some useful properties:")
 d.bullets([
     "|15The server's address stays hidden.|07 Callers never learn the "
