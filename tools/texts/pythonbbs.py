@@ -170,10 +170,9 @@ d.bullets([
     "time.sleep(), a slow database query or a big file read done the "
     "ordinary way stops all callers at once, not just one. Everything "
     "slow has to be awaited or pushed to a thread.",
-    "|12Python 2 is gone.|07 It reached its end of life on 1 January "
-    "2020, and Debian 12 doesn't even package a python2 any more. "
-    "Anything started today is Python 3, and the old Python 2 boards "
-    "will not move across by themselves.",
+    "|12Python 2 is gone.|07 End of life on 1 January 2020, and Debian "
+    "12 doesn't even package a python2. Anything new is Python 3, and "
+    "the old Python 2 boards will not move across by themselves.",
     "|12Deployment.|07 A board should run for years on a box in a "
     "cupboard. That means a virtual environment, pinned dependencies and "
     "a plan for upgrading Python itself. Read k0da's \"beware of "
