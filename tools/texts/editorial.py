@@ -1,4 +1,9 @@
-"""Builds content/editorial.txt: the editorial of issue #1, by qbit."""
+"""Builds content/editorial.txt: the editorial of issue #1, by qbit.
+
+Issue #1 is dated winter 2024/25: after Node.js 22 became the LTS line the
+ENiGMA tutor asks for, with Debian 12 (gcc 12.2.0-14, nasm 2.16.01-1,
+dosbox 0.74-3-4) the current Debian.  The news it sums up is checked in
+news.py."""
 
 from textlib import Doc
 

@@ -1,4 +1,7 @@
-"""Builds content/fsbbs.txt: "dark web? dark bbs?", an opinion piece."""
+"""Builds content/fsbbs.txt: "dark web? dark bbs?", an opinion piece.
+
+Dated winter 2024/25.  The end of version 2 onion services (Tor 0.4.5.11
+and 0.4.6.8, 26 October 2021) is from the changelog of Debian 12's tor."""
 
 from textlib import Doc
 

@@ -1,4 +1,7 @@
-"""Builds content/pythonbbs.txt: "python bbs... when?", an opinion piece."""
+"""Builds content/pythonbbs.txt: "python bbs... when?", an opinion piece.
+
+Dated winter 2024/25.  Python 2's end of life (1 January 2020) from the
+Python wiki's notice; Debian 12 has no python2 package (apt-cache policy)."""
 
 from textlib import Doc
 

@@ -1,4 +1,8 @@
-"""Builds content/zipslip.txt: "zipslip and wwiv", path traversal in archives."""
+"""Builds content/zipslip.txt: "zipslip and wwiv", path traversal in archives.
+
+Dated winter 2024/25.  PEP 706 (Python 3.12; in the 3.11 branch since 28
+April 2023, python-checkins) and Debian 12's python3.11 3.11.2, whose
+tarfile has no data_filter (tried on the Debian 12 machine)."""
 
 from textlib import Doc
 
