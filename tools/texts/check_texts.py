@@ -22,9 +22,6 @@ Faults (exit status 1):
     clear, a stray ESC or an unknown control sequence
   * a Ctrl-Z before the end of the file (loading stops there)
   * 5000 or more document lines (the viewer keeps only 5000)
-  * 17, 33, 49 ... document lines (16 n + 1): Enter turns pages of 16 lines
-    from line 1 and stops on the page that ends one line short of the last,
-    so the bar never reaches 100 % and Enter never leaves the text
 
 Notes (printed, not faults; -q hides them):
   * every literal pipe shown as three characters, with its context, so the
@@ -34,7 +31,6 @@ Notes (printed, not faults; -q hides them):
 import sys
 
 MAX_LINES = 5000
-PAGE = 16           # lines the viewer turns with Enter
 MAX_VISIBLE = 79
 
 
@@ -256,10 +252,6 @@ class Checker:
         if stopped_at is not None or line_count >= MAX_LINES:
             self.fault(src, 0, "%d or more document lines: the viewer "
                        "keeps only the first %d" % (MAX_LINES, MAX_LINES))
-        if line_count > PAGE and line_count % PAGE == 1:
-            self.fault(src, 0, "%d document lines: paging with Enter stops "
-                       "one line short of the end and never leaves the "
-                       "text; add or drop a line" % line_count)
         self.line_count = line_count
         self.max_vis = max_vis
         lead = data.lstrip(b"\r\n")

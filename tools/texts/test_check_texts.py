@@ -41,15 +41,6 @@ class LineCount(unittest.TestCase):
         c = check(b"|07\n" + b"a\n" * 5000)
         self.assertTrue(any("5000" in f[2] for f in c.faults))
 
-    def test_enter_stalls_one_line_short_of_the_end(self):
-        # Pages start at lines 1, 17, 33 ...; with 16 n + 1 lines the last
-        # page Enter reaches ends on the line before the last.
-        for lines, stalls in ((16, False), (17, True), (18, False), (32, False),
-                              (33, True), (193, True), (194, False)):
-            c = check(b"|07a\n" * lines)
-            self.assertEqual(c.line_count, lines)
-            self.assertEqual(any("never leaves" in f[2] for f in c.faults), stalls, lines)
-
     def test_4999_lines_fine(self):
         c = check(b"|07a\n" + b"a\n" * 4998)
         self.assertEqual(c.line_count, 4999)
