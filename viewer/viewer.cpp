@@ -56,7 +56,9 @@ int32_t LineCount(const TViewState& view) {
 }
 
 void PageDown(TViewState& view) {
-  if (LineCount(view) - view.PageHeight <= view.TopLine) return;
+  // Pages on while a line is still below the page, as Down does; a page that
+  // ends one line short of the last would otherwise never reach 100 %.
+  if (view.TopLine + view.PageHeight > LineCount(view)) return;
   view.TopLine += view.PageHeight;
   if (view.TopLine + view.PageHeight > LineCount(view)) {
     view.TopLine = LineCount(view) - view.PageHeight + 1;

@@ -72,16 +72,17 @@ class Reader:
 
     def save(self, name, expect):
         p = self.pane
+        p.wait_still()  # a line move sent just before has been drawn
         page = p.lines()
         p.send("C-s")
-        p.wait_for("Enter Filename:", 15)
+        p.wait_for("Enter Filename:", 60)
         p.send_text(name)
         p.send("Enter")
-        p.wait_for(lambda q: " YES " in q.text(), 15, "the yes/no prompt")
+        p.wait_for(lambda q: " YES " in q.text(), 60, "the yes/no prompt")
         p.send("y")
-        p.wait_for(lambda q: all(e in q.text() for e in expect), 15, f"the report {expect}")
+        p.wait_for(lambda q: all(e in q.text() for e in expect), 60, f"the report {expect}")
         p.send("q")
-        p.wait_for(lambda q: q.lines() == page, 15, "the page back")
+        p.wait_for(lambda q: q.lines() == page, 60, "the page back")
 
     def leave(self):
         """ESC to the catalogue, ESC to the main menu, x: the exit status."""

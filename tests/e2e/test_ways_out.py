@@ -315,9 +315,18 @@ def test_signal_while_the_terminal_stops_reading(ctx):
             termios.tcflow(slave, termios.TCOOFF)
             held = 0
             end = time.monotonic() + 60
-            while held < 10 and time.monotonic() < end:
+            while time.monotonic() < end:
                 assert proc.poll() is None, f"ended early with {proc.returncode}"
                 held = held + 1 if _in_write(proc.pid) else 0
+                if held >= 10 and _run_files(runtime):
+                    break
+                if held >= 10:
+                    # Held between one screen's file and the next: let a little
+                    # more out and hold it again where it has files to remove.
+                    termios.tcflow(slave, termios.TCOON)
+                    time.sleep(0.05)
+                    termios.tcflow(slave, termios.TCOOFF)
+                    held = 0
                 if not held:
                     os.write(master, b"\x1b")
                 time.sleep(0.1)

@@ -146,6 +146,19 @@ class Pane:
             time.sleep(0.05)
         raise Timeout(f"timed out waiting for {what}; screen was:\n{self.text()}")
 
+    def wait_still(self, quiet=0.5, timeout=30.0):
+        """Waits until the screen has not changed for `quiet` seconds."""
+        end = time.monotonic() + timeout
+        last, since = self.lines(), time.monotonic()
+        while time.monotonic() < end:
+            time.sleep(0.05)
+            now = self.lines()
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+        raise Timeout(f"the screen never stood still; it was:\n{self.text()}")
+
     def wait_row(self, y, pattern, timeout=30.0):
         rx = re.compile(pattern)
         self.wait_for(lambda p: rx.search(p.row(y)) is not None, timeout,

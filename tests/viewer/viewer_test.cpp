@@ -136,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{"end", 40, {kEnd}, 25, 35}, PagingCase{"end_home", 40, {kEnd, kHome}, 1, 14},
         PagingCase{"down_down_up", 40, {kDown, kDown, kUp}, 2, 15},
         PagingCase{"up_at_top", 40, {kUp}, 1, 14},
-        // From line count - 16, page down does not move while Down still does.
-        PagingCase{"pgdn_stuck_one_before_end", 40, {kEnd, kUp, kPgDn}, 24, 34},
+        // One line short of the end, page down shows the last line, as Down does.
+        PagingCase{"pgdn_one_before_end", 40, {kEnd, kUp, kPgDn}, 25, 35},
+        PagingCase{"seventeen_pgdn", 17, {kPgDn}, 2, 35},
+        PagingCase{"thirty_three_pgdn_twice", 33, {kPgDn, kPgDn}, 18, 35},
         PagingCase{"down_one_before_end", 40, {kEnd, kUp, kDown}, 25, 35},
         PagingCase{"twenty_down_stops_at_5", 20, {kDown, kDown, kDown, kDown, kDown, kDown}, 5, 35},
         PagingCase{"twenty_pgdn", 20, {kPgDn}, 5, 35},
@@ -171,8 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"short_n", 12, {Ch('n')}, 1},
                       LeaveCase{"short_escape", 12, {kEscape}, 1},
                       LeaveCase{"forty_three_enters", 40, {kEnter, kEnter, kEnter}, 25},
-                      // Line 332 on the last page row is already 100 %.
-                      LeaveCase{"almost_the_end", 333, {kEnd, kUp, kEnter}, 317}),
+                      // 16 n + 1 lines: Enter reaches the last line and leaves.
+                      LeaveCase{"thirty_three_three_enters", 33, {kEnter, kEnter, kEnter}, 18},
+                      LeaveCase{"seventeen_two_enters", 17, {kEnter, kEnter}, 2},
+                      // Line 332 on the last page row is already 100 %: Enter
+                      // leaves, after its page down has shown the last line.
+                      LeaveCase{"almost_the_end", 333, {kEnd, kUp, kEnter}, 318}),
     CaseName());
 
 TEST_F(ViewerTest, EnterBelowTheEndDoesNotLeave) {

@@ -14,7 +14,7 @@ d.p("|15VORA|07's a disk mag for the terminal, cut from the same cloth "
     "own art, music and texts, a light bar, a colour viewer and a tune "
     "in the background. It's about boards, DOS, demos, pixels, code and "
     "the odd bit of history, written by people who never got over any of "
-    "it. Issue #1, autumn 2018, put together by qbit.")
+    "it. Issue #1, winter 2024/25, put together by qbit.")
 
 d.h("credits")
 d.pairs([

@@ -1,9 +1,14 @@
-"""Builds content/dosapps.txt: "dos in 2018?", why DOS software lives on."""
+"""Builds content/dosapps.txt: "dos in 2018?", why DOS software lives on.
+
+The menu keeps the old title; the text is dated winter 2024/25.  DOSBox
+0.74-3 from Debian 12's dosbox package (NEWS, changelog: 0.74-3-4);
+FreeDOS 1.3 from the project's "FreeDOS v1.3 Release" tags (February 2022)
+and its birthday from Jim Hall's freedos-devel post (29 June 1994)."""
 
 from textlib import Doc
 
 d = Doc(accent=6, bright=14)
-d.banner("dos 2018?", right=["|08C:\\>|07 ver",
+d.banner("dos 2024?", right=["|08C:\\>|07 ver",
                              "|06still here",
                              "|08by |14qbit"])
 d.fade_rule()
@@ -15,6 +20,10 @@ d.p("Every few months somebody on a message base asks the question in the "
     "you'd think, and most of them aren't in it for the nostalgia alone. "
     "I asked around. Here's who they are, how they do it on a machine "
     "bought this decade, and where it all stops being fun.")
+d.p("And yes, the menu says 2018. That's when I wrote the first draft "
+    "of this for Lantern's bulletins, and the title stuck like a label on "
+    "an old floppy. Everything below is as of winter 2024/25. The "
+    "question hasn't aged a day; the answers got better.", colour=8)
 
 d.h("who still runs it, and why")
 d.p("|15Games and demos.|07 The obvious one. A huge body of PC games and "
@@ -58,9 +67,10 @@ d.h("how to run it today")
 d.pairs([
     ("DOSBox", "an emulator of a whole DOS PC, made first of all for "
      "games. It brings its own DOS, emulates the classic sound cards and "
-     "graphics modes, and runs almost everywhere. The easiest start, and "
-     "freshly updated: 0.74-2 came out on 30 August 2018, the first "
-     "release since 2010."),
+     "graphics modes, and runs almost everywhere. The easiest start. The "
+     "current release is 0.74-3 from 2019, a security release; Debian 12 "
+     "ships it as dosbox 0.74-3-4, and it's the one our fire demo tutor "
+     "runs its .COM in."),
     ("DOSBox-X", "a fork that aims at completeness and accuracy: more "
      "hardware, more machine types, more settings, and features the "
      "original left out on purpose. The better choice when an application, "
@@ -68,8 +78,8 @@ d.pairs([
     ("FreeDOS", "a free, DOS-compatible operating system under the GPL. "
      "It boots real hardware that still has a BIOS (or a UEFI firmware with "
      "the legacy mode switched on) and runs fine in a virtual machine such "
-     "as QEMU or VirtualBox. 1.2 landed for Christmas 2016 and is still "
-     "the current release; the project itself turned 24 on 29 June."),
+     "as QEMU or VirtualBox. The current release is 1.3, from February "
+     "2022, and the project itself turned thirty on 29 June 2024."),
     ("dosemu2", "on Linux, runs DOS and its programs much closer to the "
      "host than a full emulator, with host folders as DOS drives."),
     ("real iron", "an old PC from a flea market. Nothing beats it for "
@@ -142,7 +152,7 @@ d.pairs([
      "let the board on the other end do the talking."),
 ], keywidth=12)
 
-d.h("so, dos in 2018?")
+d.h("so, dos in 2024?")
 d.p("Yep. Not as the system on your desk, but as a tool with a tiny "
     "surface: a place where one program owns the whole machine and does "
     "exactly what it was written to do. Set up an emulator, mount a folder, "

@@ -1,4 +1,9 @@
-"""Builds content/editorial.txt: the editorial of issue #1, by qbit."""
+"""Builds content/editorial.txt: the editorial of issue #1, by qbit.
+
+Issue #1 is dated winter 2024/25: after Node.js 22 became the LTS line the
+ENiGMA tutor asks for, with Debian 12 (gcc 12.2.0-14, nasm 2.16.01-1,
+dosbox 0.74-3-4) the current Debian.  The news it sums up is checked in
+news.py."""
 
 from textlib import Doc
 
@@ -9,7 +14,7 @@ d.banner("vora #1", right=["|08the |14editorial",
 d.fade_rule()
 d.tagline("a disk magazine, minus the disk")
 
-d.p("Hi. Pull up a chair. This is VORA #1, autumn 2018.")
+d.p("Hi. Pull up a chair. This is VORA #1, winter 2024/25.")
 d.p("If you're old enough you remember how this worked. A mag came on a "
     "floppy, or you leeched it off a board at two in the morning, and it "
     "wasn't something you read so much as something you |15ran|07. A "
@@ -30,10 +35,11 @@ d.p("Because the terminal's the last place where text still rules. "
     "colour codes written today will still open in twenty years. Try "
     "saying that about your favourite web page from 2008.")
 d.p("And because the scene never went away, whatever your cousin says. "
-    "DOSBox got its first release in eight years this August. Revision "
-    "packed the E-Werk in Saarbr\u00fccken again at Easter. Boards answer "
-    "on telnet ports, packs keep coming, people write door games and "
-    "demos for machines older than they are. They deserve a mag that "
+    "FreeDOS turned thirty in June. Revision did its Easter weekend "
+    "again, Meteoriks and all. Synchronet swapped the binary config files "
+    "it had carried since 1994 for plain ini files. Boards answer on telnet ports, "
+    "packs keep coming, people write door games and demos for machines "
+    "older than they are. They deserve a mag that "
     "looks like them. This is our go.")
 
 d.h("in this issue")
@@ -43,7 +49,7 @@ d.pairs([
     ("news from the scene", "boards, packs, parties and rumours, and a "
      "list of boards to call this season."),
     ("dos in 2018?", "who still runs DOS, why, and how to do it on "
-     "today's machines."),
+     "today's machines. Old title, fresh answers."),
     ("Interview with Guestchat", "a night in the teleconference with the "
      "sysop of a board built for talking."),
     ("8bit-ish graphic style", "small palettes, dithering and half "
@@ -76,6 +82,11 @@ d.pairs([
 ], keywidth=32)
 d.p("The tutors wear their level in the menu: [bgn] if you're new, "
     "[avg] for the middle ground, [adv] when you feel like sweating.")
+d.p("Most of them say what they were run on, and that's a "
+    "Debian 12 \"bookworm\" box (gcc 12.2, NASM 2.16.01, DOSBox 0.74-3), "
+    "and the output you see is what came back; where a step couldn't be "
+    "run here (on a Pi, in a closed-source board), the tutor tells you. "
+    "If yours differs, tell us. Politely, if you can manage it.")
 
 d.h("finding your way around")
 d.p("Arrow keys, Enter and ESC get you everywhere. The rest of the keys "

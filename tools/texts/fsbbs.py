@@ -1,4 +1,7 @@
-"""Builds content/fsbbs.txt: "dark web? dark bbs?", an opinion piece."""
+"""Builds content/fsbbs.txt: "dark web? dark bbs?", an opinion piece.
+
+Dated winter 2024/25.  The end of version 2 onion services (Tor 0.4.5.11
+and 0.4.6.8, 26 October 2021) is from the changelog of Debian 12's tor."""
 
 from textlib import Doc
 
@@ -14,7 +17,7 @@ d.p("Say \"dark web\" to most people and they picture a basement full of "
     "written on the back of a receipt, passed on by a friend of a friend, "
     "that you were told never to give to anyone. Same idea both times: a "
     "place you can only reach if you know how. So what does that idea "
-    "look like for a board in 2018? Let's find out, and put one on an "
+    "look like for a board in 2024? Let's find out, and put one on an "
     "onion while we're at it.")
 
 d.h("boards were dark first")
@@ -48,7 +51,9 @@ d.p("Tor is a network of volunteer relays. A connection through Tor hops "
     "single relay knows both who you are and where you're going. An "
     "onion service turns this around: a server that's reachable only "
     "through Tor, under an address ending in .onion that's derived from "
-    "the service's own key. The newer addresses are 56 characters long.")
+    "the service's own key. Addresses are 56 characters long these days: "
+    "the old version 2 services were switched off for good in October "
+    "2021, by Tor 0.4.5.11 and 0.4.6.8.")
 d.p("For a board, that gives some useful properties:")
 d.bullets([
     "|15The server's address stays hidden.|07 Callers never learn the "

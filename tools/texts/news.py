@@ -1,85 +1,97 @@
 """Builds content/news.txt: "news from the scene", the issue's news column.
 
-The releases, dates and versions named here are checked: DOSBox 0.74-2 and
-its fixes from the DOSBox NEWS and Debian changelog (Debian's dosbox
-package), AnsiLove/C 3.0.9 from ansilove's changelog (Debian's ansilove
-package), Zip Slip's public disclosure (5 June 2018), Mystic's Python
-scripting from its wiki's notes on 1.12 Alpha 1, Synchronet's current release from the banner of its wiki as it
-stood in July 2018, Revision's dates from Easter 2018 and its history."""
+Issue #1 is dated winter 2024/25.  The releases, dates and versions named
+here are checked: FreeDOS's birthday from Jim Hall's own announcement on the
+freedos-devel list (29 June 1994, "29 years ago today" on 29 June 2023) and
+1.3 from the project's "FreeDOS v1.3 Release" tags (February 2022); DOSBox
+0.74-3 from the NEWS file and Debian changelog of Debian 12's dosbox package
+(0.74-3-1 on 18 July 2019, 0.74-3-4 in bookworm); AnsiLove/C from the
+changelog of Debian 12's ansilove package (4.1.6, -S since 4.1.3);
+Synchronet v3.20's ini files and the v3.20b banner (Jan-2025) from the
+Synchronet wiki; ENiGMA's Node.js v22 from its manual installation page and
+Debian 12's nodejs 18 from apt; Revision 2024's dates and events from
+its own site (The Meteoriks on Friday 29 March); Easter 2024 computed."""
 
 from textlib import Doc
 
 d = Doc(accent=3, bright=11)
 d.banner("da news", right=["|08vora |15#1 |08news desk",
-                           "|03autumn 2018",
+                           "|03winter 2024/25",
                            "|08by |11qbit"])
 d.fade_rule()
 d.tagline("all the gossip that fits in eighty columns")
 
 d.p("The news column: the part of a disk mag that goes stale fastest and "
     "gets read first. Everything here was scraped together between Easter "
-    "and September 2018 from message bases, chat logs, changelogs and the "
-    "odd conversation at three in the morning. Rumours are marked as "
-    "rumours. Everything else has a date on it, so in five years you can "
-    "laugh at how old it all is.")
+    "2024 and the first days of 2025 from message bases, chat logs, "
+    "changelogs, wiki banners and the odd conversation at three in the "
+    "morning. Rumours are marked as rumours. Everything else has a date on "
+    "it, so in five years you can laugh at how old it all is.")
 
-d.h("the big one: dosbox 0.74-2")
-d.p("Eight years. That's how long DOSBox 0.74 was the current release: it "
-    "came out in 2010, and on |1530 August 2018|07 the team finally "
-    "shipped |150.74-2|07. Don't get excited about new features, there "
-    "aren't any. It's a maintenance release, and the NEWS file says "
-    "straight out that game compatibility is identical to 0.74. What it "
-    "does fix:")
-d.bullets([
-    "|15Windows:|07 the auto and max cycles algorithm on Windows 7, which "
-    "is what made your audio stutter.",
-    "|15Mac OS X:|07 a 64-bit build at last, and better speed.",
-    "|15Linux:|07 the 64-bit dynrec CPU core works again, a pile of "
-    "compile problems are gone, and there are patches for the Wine team.",
-])
-d.p("Debian unstable picked it up on 11 September, packaged by Stephen "
-    "Kitt, who adopted the package along the way. Everything new is still "
-    "happening in SVN, and the forks (DOSBox-X for the completists) keep "
-    "going their own way. Our \"dos in 2018?\" article has the rest.")
+d.h("the big one: freedos turns thirty")
+d.p("On |1529 June 1994|07 Jim Hall posted an announcement for a "
+    "\"PD-DOS\" project, because Microsoft had made it plain that DOS "
+    "wasn't going to be around much longer. It got renamed FreeDOS, and "
+    "on |1529 June 2024|07 it turned thirty. Thirty! It's older than some "
+    "of the people writing for this mag, and it's still going. The "
+    "current release is |151.3|07, "
+    "tagged across the project's repositories in |15February 2022|07, and "
+    "it's what still boots the BIOS flash sticks, the old lab PCs and the "
+    "virtual machines of half the people reading this.")
+d.p("What you actually do with it is in our \"dos in 2018?\" article "
+    "(yes, the title's a fossil, read it anyway) and in the \"floppy "
+    "memories\" tutor, which makes and boots 1.44 MB images and shows "
+    "the shape of a FreeDOS install in QEMU.")
 
 d.h("software watch")
 d.pairs([
+    ("DOSBox", "still |150.74-3|07, the security release: it fixed the "
+     "batch-file line overflow (CVE-2019-7165) and stopped DOS programs "
+     "from reading /proc (CVE-2019-12594). Debian unstable got it on |1518 "
+     "July 2019|07 and Debian 12 ships 0.74-3-4, which is exactly the one "
+     "that printed \"Copyright 2002-2019\" in our fire demo tutor. No "
+     "new upstream version since, as far as Debian's changelog knows, and "
+     "its last entry is from October 2021. The forks (DOSBox-X for the "
+     "completists, DOSBox Staging for the shiny) keep going their own "
+     "way."),
     ("AnsiLove/C", "the ANSI-to-PNG converter behind a lot of pack "
-     "archives' previews hit |153.0.9|07 on |1519 June|07. It now skips "
-     "PabloDraw's 24-bit colour sequences instead of tripping over them, "
-     "allows longer escape sequences, and stopped building with -Werror "
-     "by default, so it compiles on your weird distro. Also a new example "
-     "ANSI in the tarball, thanks to Sylvao."),
-    ("Synchronet", "the current release is still |15v3.16c|07, from "
-     "|15August 2015|07; that's what the wiki's download banner offered in "
-     "July. Don't read that as dead: Digital Man has been at it "
-     "since 1990 and the board with the longest feature list keeps "
-     "getting longer, much of it in JavaScript modules that sysops write "
-     "themselves."),
-    ("ENiGMA\u00bd", "the new kid, written for Node.js, happy on a Pi, "
-     "proper about ANSI art, doors and message networks. Our \"enigma bbs "
-     "installation in rpi\" tutor walks you through it."),
-    ("Mystic BBS", "still the art boards' favourite, still in the 1.12 "
-     "alpha cycle, and its themes are what half the new sysops learn on. "
-     "Since 1.12 Alpha 1 it runs Python 2.7 scripts (.MPY files, menu "
-     "command GY) next to its own MPL, which is more than our \"python "
-     "bbs... when?\" piece dared hope. The \"webapps\" tutor is for you "
-     "lot."),
+     "archives' previews. Debian 12 has |154.1.6|07. Packers, mind the "
+     "change from 4.1.3: the SAUCE record's iCE colour flag only counts "
+     "when you pass |15-S|07 (or force iCE with |15-i|07), so a preview "
+     "with dull backgrounds means you forgot the flag, not that umbra "
+     "forgot the SAUCE."),
+    ("Synchronet", "v3.20 threw out the binary .cnf config files that "
+     "had been with it since v2.0 back in 1994 and moved to plain .ini "
+     "files; |15jsexec update|07 converts the old ones for you. As we "
+     "went to press the wiki's banner was announcing |15v3.20b|07 for "
+     "Win32, dated |15January 2025|07. The feature list keeps getting "
+     "longer, and so does the wiki."),
+    ("ENiGMA\u00bd", "the Node.js board, happy on a Pi, proper about ANSI "
+     "art, doors and message networks. Its manual now asks for Node.js "
+     "|15v22 LTS|07 or newer, while Debian 12 ships |15Node.js 18|07 in "
+     "its own archive, so it's nvm time. Our \"enigma bbs installation in "
+     "rpi\" tutor walks you through it."),
+    ("Mystic BBS", "still the art boards' favourite, and its themes are "
+     "what half the new sysops learn on. Closed source, so we don't "
+     "print version gossip we can't check; the \"webapps\" tutor puts "
+     "one in a browser tab."),
     ("WWIV", "the old warhorse, open source and run by volunteers. Our "
      "\"zipslip and wwiv\" piece is about a hole every upload section "
-     "shares, and the June disclosure that gave it a name."),
+     "shares, and the 2018 disclosure that gave it a name."),
 ], keywidth=13)
 d.p("Running something we didn't name? Write in and tell us why it's "
     "better. We'll print the good flames.")
 
 d.h("party notes")
-d.p("|15Revision 2018|07 filled the E-Werk in Saarbr\u00fccken over the "
-    "Easter weekend, |1530 March to 2 April|07: the eighth one since it "
-    "took over from Breakpoint in 2011, and still the party people mean "
-    "when they say \"the party\". Four days of compos, seminars and "
-    "people asleep under tables. If you weren't there, the compos are on "
-    "the usual archives. Go and watch the 4k intros before you say "
-    "anything about \"kids these days\".")
+d.p("|15Revision 2024|07 did Easter the way it always does, from "
+    "|15Good Friday, 29 March|07. The Meteoriks, the "
+    "scene's own awards for the prods of 2023, were handed out on the "
+    "Friday night at eight, and the Shader Showdown ran three-way: three "
+    "coders on stage per round, 25 minutes, GLSL from scratch, the crowd "
+    "voting. There was a TIC-80 jam on top, and a Shader Royale for the "
+    "people watching from home. The compos are on the usual archives. Go "
+    "and watch the 4k intros before you say anything about \"kids these "
+    "days\".")
 d.p("The reports that landed in our inbox came from the small end, which "
     "is where the fun is:")
 d.bullets([
@@ -92,8 +104,8 @@ d.bullets([
     "announced on site, two hours on the clock. Four of the entries beat "
     "everything in the regular music compo. Make of that what you will.",
     "|15Winter Static|07, the tiny one run by the Soft Static crew, is "
-    "on for the cold months. Art compo, tracked music compo, a lot of "
-    "soup.",
+    "on right now, for the cold months. Art compo, tracked music compo, "
+    "a lot of soup.",
 ])
 
 d.h("net news")
@@ -106,8 +118,8 @@ d.p("FidoNet's still there, decades after its first nodes dialled each "
 d.p("QWK's having a moment too: grab all your new mail in one packet, "
     "answer it offline, upload the replies. Turns out it suits people on "
     "trains as well as it suited people paying by the minute. Synchronet "
-    "was the first package to speak QWK networking natively, and it "
-    "still does.")
+    "keeps \"QWK Packet Networks\" right next to FidoNet in its SCFG "
+    "Networks menu.")
 
 d.h("art packs")
 d.p("Packs are where the scene's heart still beats loudest. Fresh this "
@@ -115,7 +127,7 @@ d.p("Packs are where the scene's heart still beats loudest. Fresh this "
 d.bullets([
     "|15Dusk Collective|07 dropped their fourth pack, \"salt\": cold blue "
     "logos, two full-screeners that scroll for days, and a run of tiny "
-    "ASCII headers you'll see on every second board by winter.",
+    "ASCII headers you'll see on every second board by spring.",
     "|15Soft Static|07, umbra's crew, put out a small pack of board "
     "menus, every one made for 80 x 25 and every one with a plain ASCII "
     "version next to it. More of this, please.",
@@ -127,8 +139,8 @@ d.bullets([
 ])
 d.p("Packers: FILE_ID.DIZ in every zip, SAUCE filled in, everyone "
     "credited. A pack nobody can search for in ten years is half lost. "
-    "And with AnsiLove skipping PabloDraw's 24-bit codes now, there's no "
-    "excuse left for a broken preview.")
+    "And pass AnsiLove its -S, or your bright backgrounds come out dull "
+    "in the preview.")
 
 d.h("boards to call")
 d.p("Every one of these answered when we rang this season. Read the "
@@ -166,11 +178,11 @@ d.bullets([
 ])
 
 d.p("And the quote of the season, lifted from Lantern's teleconference "
-    "at 02:40 one Sunday, spelling left as found:")
-d.raw("    |08<|11tessel|08> |07dosbox 0.74-2 is out")
+    "at 02:40 on Saturday 29 June, spelling left as found:")
+d.raw("    |08<|11tessel|08> |07freedos is 30 today")
 d.raw("    |08<|11glim|08> |07whats new")
-d.raw("    |08<|11tessel|08> |07the -2")
-d.raw("    |08<|11glim|08> |07worth the 8 year wait then")
+d.raw("    |08<|11tessel|08> |07the 0")
+d.raw("    |08<|11glim|08> |07worth the 30 year wait then")
 d.blank()
 
 d.h("shout-outs and classifieds")

@@ -71,7 +71,7 @@ d.p("The international standard that grew from this idea is Signalling "
 
 d.h("so why \"no phreak\"?")
 d.p("Because the thing itself is gone. No tone to whistle, no trunk "
-    "listening for it. Anyone selling you a blue box in 2018 is selling "
+    "listening for it. Anyone selling you a blue box in 2024 is selling "
     "you a story. What's left to poke at in today's phone network isn't "
     "a playground, it's a business, and not a romantic one:")
 d.bullets([

@@ -1,4 +1,7 @@
-"""Builds content/pythonbbs.txt: "python bbs... when?", an opinion piece."""
+"""Builds content/pythonbbs.txt: "python bbs... when?", an opinion piece.
+
+Dated winter 2024/25.  Python 2's end of life (1 January 2020) from the
+Python wiki's notice; Debian 12 has no python2 package (apt-cache policy)."""
 
 from textlib import Doc
 
@@ -170,9 +173,9 @@ d.bullets([
     "time.sleep(), a slow database query or a big file read done the "
     "ordinary way stops all callers at once, not just one. Everything "
     "slow has to be awaited or pushed to a thread.",
-    "|12Python 2 is ending.|07 Its end of life is set for 2020. Anything "
-    "started today has to be Python 3, and the old Python 2 boards will "
-    "not move across by themselves.",
+    "|12Python 2 is gone.|07 End of life on 1 January 2020, and Debian "
+    "12 doesn't even package a python2. Anything new is Python 3, and "
+    "the old Python 2 boards will not move across by themselves.",
     "|12Deployment.|07 A board should run for years on a box in a "
     "cupboard. That means a virtual environment, pinned dependencies and "
     "a plan for upgrading Python itself. Read k0da's \"beware of "

@@ -1,4 +1,8 @@
-"""Builds content/zipslip.txt: "zipslip and wwiv", path traversal in archives."""
+"""Builds content/zipslip.txt: "zipslip and wwiv", path traversal in archives.
+
+Dated winter 2024/25.  PEP 706 (Python 3.12; in the 3.11 branch since 28
+April 2023, python-checkins) and Debian 12's python3.11 3.11.2, whose
+tarfile has no data_filter (tried on the Debian 12 machine)."""
 
 from textlib import Doc
 
@@ -102,10 +106,13 @@ d.p("On 5 June 2018 the security firm Snyk put a name on this class, Zip "
     "Slip, and showed that a long list of archive libraries, in Java, "
     "JavaScript, Go, .NET and more, still got it wrong. The name was new; the bug wasn't. Tar tools "
     "learned long ago to strip a leading slash from member names, and "
-    "Python's own tarfile module has an open report about exactly this "
-    "problem, CVE-2007-4559, from 2007. Every generation of programmers "
-    "writes an unpacker, and every generation rediscovers that the names "
-    "are hostile.")
+    "Python's own tarfile module carried exactly this problem, "
+    "CVE-2007-4559, for sixteen years: the fix, extraction filters (PEP "
+    "706), came with Python 3.12 and went back into the 3.11 branch in "
+    "April 2023. Debian 12's Python is 3.11.2, from before that, and we "
+    "checked: its tarfile has no data_filter. Every generation of "
+    "programmers writes an unpacker, and every generation rediscovers "
+    "that the names are hostile.")
 
 d.h("why boards were the perfect victims")
 d.p("Think about what a board does when a caller uploads a file, "
