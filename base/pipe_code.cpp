@@ -18,6 +18,28 @@ int DigitValue(char c) {
 // nothing else. False when the text is no number. The texts read here are at
 // most two characters long, far from any overflow.
 bool ReadNumber(std::string_view s, int& value) {
+  const NumberStart start = ReadNumberStart(s);
+  std::size_t i = start.Digits;
+  const bool negative = start.Negative;
+  const int base = start.Base;
+  if (i >= s.size()) return false;
+  int v = 0;
+  for (; i < s.size(); ++i) {
+    const int d = DigitValue(s[i]);
+    if (d < 0 || d >= base) return false;
+    v = v * base + d;
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+bool IsDecimal(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+NumberStart ReadNumberStart(std::string_view s) noexcept {
   std::size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   bool negative = false;
@@ -36,22 +58,8 @@ bool ReadNumber(std::string_view s, int& value) {
     base = 2;
     ++i;
   }
-  if (i >= s.size()) return false;
-  int v = 0;
-  for (; i < s.size(); ++i) {
-    const int d = DigitValue(s[i]);
-    if (d < 0 || d >= base) return false;
-    v = v * base + d;
-  }
-  value = negative ? -v : v;
-  return true;
+  return {i, negative, base};
 }
-
-bool IsDecimal(char c) {
-  return c >= '0' && c <= '9';
-}
-
-}  // namespace
 
 int PipeColour(std::string_view chars, PipeRule rule) noexcept {
   if (chars.size() > 2) return -1;

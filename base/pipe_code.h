@@ -3,6 +3,7 @@
 // meets such codes reads the characters with its own strictness, named here.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace vora {
@@ -23,5 +24,15 @@ enum class PipeRule {
 // The colour the one or two characters after a pipe name under the rule, or -1
 // when they are no colour code (as are more than two characters).
 int PipeColour(std::string_view chars, PipeRule rule) noexcept;
+
+// The start of a number as the string routines read one: blanks, a sign, then
+// a base prefix ($, x or 0x for 16, & for 8, % for 2). Digits is the index of
+// the first character after them.
+struct NumberStart {
+  std::size_t Digits;
+  bool Negative;
+  int Base;
+};
+NumberStart ReadNumberStart(std::string_view s) noexcept;
 
 }  // namespace vora

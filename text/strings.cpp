@@ -152,25 +152,11 @@ std::string AttrToPipe(uint8_t attr) {
 }
 
 int32_t StrToInt(const std::string& text) {
-  std::size_t i = 0;
+  const NumberStart start = ReadNumberStart(text);
+  std::size_t i = start.Digits;
   const std::size_t n = text.size();
-  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int base = 10;
-  if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-    base = 16;
-    ++i;
-  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  } else if (i < n && text[i] == '&') {
-    base = 8;
-    ++i;
-  } else if (i < n && text[i] == '%') {
-    base = 2;
-    ++i;
-  }
+  const bool negative = start.Negative;
+  const int base = start.Base;
   if (i >= n) return 0;  // nothing after the blanks, sign or prefix
 
   // Decimal numbers stop at the signed range; a prefixed number may use all 32
