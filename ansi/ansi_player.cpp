@@ -13,7 +13,7 @@
 #include "base/colours.h"
 #include "base/fd_io.h"
 #include "base/pipe_code.h"
-#include "console/m_Input.h"
+#include "console/drivers/m_Input.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
 

@@ -8,7 +8,7 @@
 #include "app/platform_files.h"
 #include "app/temp_files.h"
 #include "base/fd_io.h"
-#include "console/terminal_caps.h"
+#include "console/terminal/terminal_caps.h"
 #include "text/strings.h"
 
 namespace vora {

@@ -23,10 +23,10 @@
 #include "app/platform_files.h"
 #include "app/resources.h"
 #include "app/temp_files.h"
-#include "console/platform.h"
+#include "console/drivers/platform.h"
 #ifndef _WIN32
-#include "console/terminal_caps.h"
-#include "console/terminal_device.h"
+#include "console/terminal/terminal_caps.h"
+#include "console/terminal/terminal_device.h"
 #endif
 #include "text/console_helpers.h"
 #include "text/strings.h"

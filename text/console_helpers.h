@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/m_Input.h"
-#include "console/m_Output.h"
+#include "console/drivers/m_Input.h"
+#include "console/drivers/m_Output.h"
 
 namespace vora {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/m_Output.h"
+#include "console/drivers/m_Output.h"
 
 namespace vora {
 

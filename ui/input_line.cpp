@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "console/console_device.h"
+#include "console/drivers/console_device.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/m_Input.h"
+#include "console/drivers/m_Input.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/fd_io.h"
-#include "console/cp437.h"
+#include "console/tables/cp437.h"
 #include "text/console_helpers.h"
 #include "text/program_env.h"
 #include "text/strings.h"

@@ -25,8 +25,8 @@
 
 #include "ansi/ansi_player.h"
 #include "bench/support/bench_support.h"
-#include "console/memory_device.h"
-#include "console/terminal_device.h"
+#include "console/memory/memory_device.h"
+#include "console/terminal/terminal_device.h"
 
 using namespace vora;
 

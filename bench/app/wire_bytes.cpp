@@ -22,7 +22,7 @@
 
 #include "ansi/ansi_player.h"
 #include "bench/support/bench_support.h"
-#include "console/terminal_device.h"
+#include "console/terminal/terminal_device.h"
 #include "text/console_helpers.h"
 #include "viewer/document.h"
 #include "viewer/viewer.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
-#include "console/terminal_device.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/terminal_device.h"
 
 using namespace vora;
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "console/console_device.h"
-#include "console/m_Input.h"
-#include "console/m_Output.h"
+#include "console/drivers/console_device.h"
+#include "console/drivers/m_Input.h"
+#include "console/drivers/m_Output.h"
 #include "text/console_helpers.h"
 
 namespace vora {

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "bench/support/bench_support.h"
-#include "console/cp437.h"
-#include "console/terminal_device.h"
+#include "console/tables/cp437.h"
+#include "console/terminal/terminal_device.h"
 #include "viewer/document.h"
 #include "viewer/viewer.h"
 

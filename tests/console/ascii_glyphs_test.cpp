@@ -1,5 +1,5 @@
 // The plain-ASCII look-alikes of the code-page-437 glyphs.
-#include "console/ascii_glyphs.h"
+#include "console/tables/ascii_glyphs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The cell grid: what its operations report as touched covers every cell they
 // changed (the terminal device sends only those), and scrolls that a terminal
 // can do itself are recognised as such.
-#include "console/cell_grid.h"
+#include "console/terminal/cell_grid.h"
 
 #include <gtest/gtest.h>
 

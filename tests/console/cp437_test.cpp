@@ -1,5 +1,5 @@
 // Code page 437: the glyph table, its reverse, and the UTF-8 helpers.
-#include "console/cp437.h"
+#include "console/tables/cp437.h"
 
 #include <gtest/gtest.h>
 

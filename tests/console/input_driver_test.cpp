@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "console/m_Input.h"
+#include "console/drivers/m_Input.h"
 #include "tests/support/screen_fixture.h"
 
 using namespace vora;

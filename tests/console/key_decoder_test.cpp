@@ -1,6 +1,6 @@
 // The key decoder: terminal byte sequences in, console key events out, and the
 // key bytes the keyboard driver makes of those events.
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/m_Input.h"
+#include "console/drivers/m_Input.h"
 
 using namespace vora;
 

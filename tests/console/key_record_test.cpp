@@ -1,7 +1,7 @@
 // A Windows console key record turned into the drivers' event.
 #include <gtest/gtest.h>
 
-#include "console/key_record.h"
+#include "console/drivers/key_record.h"
 
 using namespace vora;
 

@@ -1,4 +1,4 @@
-#include "console/memory_device.h"
+#include "console/memory/memory_device.h"
 
 #include <gtest/gtest.h>
 

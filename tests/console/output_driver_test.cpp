@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "console/m_Output.h"
+#include "console/drivers/m_Output.h"
 #ifndef _WIN32
-#include "console/terminal_device.h"
+#include "console/terminal/terminal_device.h"
 #endif
 #include "tests/support/screen_fixture.h"
 

@@ -1,5 +1,5 @@
 // The screen encoder on its own: cells in, terminal bytes out, no descriptor.
-#include "console/screen_encoder.h"
+#include "console/terminal/screen_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The session limits: which one is reached, and how long until the first.
-#include "console/session_limits.h"
+#include "console/drivers/session_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include <new>
 #include <string>
 
-#include "console/terminal_device.h"
+#include "console/terminal/terminal_device.h"
 
 using namespace vora;
 

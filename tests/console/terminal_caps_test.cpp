@@ -1,5 +1,5 @@
 // What TERM and COLORTERM say of a terminal's colours.
-#include "console/terminal_caps.h"
+#include "console/terminal/terminal_caps.h"
 
 #include <gtest/gtest.h>
 

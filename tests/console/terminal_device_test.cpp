@@ -1,7 +1,7 @@
 // The terminal device: the console grid, what it sends when it syncs, input
 // through a real file descriptor, and restoring the terminal in a pty on every
 // way out.
-#include "console/terminal_device.h"
+#include "console/terminal/terminal_device.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/m_Input.h"
-#include "console/memory_device.h"
+#include "console/drivers/m_Input.h"
+#include "console/memory/memory_device.h"
 
 using namespace vora;
 

@@ -1,6 +1,6 @@
 // Asking the terminal: the answers of UTF-8, code-page and silent terminals,
 // answers cut into pieces and mixed with typed keys, and the query itself.
-#include "console/terminal_probe.h"
+#include "console/terminal/terminal_probe.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
 // The terminal session on a pty: released while continue signals keep
 // arriving, it stays released.
-#include "console/terminal_session.h"
+#include "console/terminal/terminal_session.h"
 
 #include <poll.h>
 #include <pthread.h>

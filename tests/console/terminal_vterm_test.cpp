@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/m_Output.h"
-#include "console/terminal_device.h"
-#include "console/vga_palette.h"
+#include "console/drivers/m_Output.h"
+#include "console/tables/cp437.h"
+#include "console/tables/vga_palette.h"
+#include "console/terminal/terminal_device.h"
 
 using namespace vora;
 

@@ -1,7 +1,7 @@
 // The 256-colour form of the PC colours: each lands on the cube or grey-ramp
 // entry that looks nearest, brown stays brown, the 16 stay told apart, and
 // none of them uses the terminal's own first 16 colours.
-#include "console/vga_palette.h"
+#include "console/tables/vga_palette.h"
 
 #include <gtest/gtest.h>
 

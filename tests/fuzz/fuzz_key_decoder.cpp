@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/terminal/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 
 using namespace vora;

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "console/memory_device.h"
+#include "console/memory/memory_device.h"
 #include "text/console_helpers.h"
 
 namespace vora {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "console/console_device.h"
-#include "console/m_Input.h"
-#include "console/m_Output.h"
-#include "console/memory_device.h"
+#include "console/drivers/console_device.h"
+#include "console/drivers/m_Input.h"
+#include "console/drivers/m_Output.h"
+#include "console/memory/memory_device.h"
 #include "text/console_helpers.h"
 
 namespace vora {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/m_Input.h"
-#include "console/m_Output.h"
-#include "console/memory_device.h"
+#include "console/drivers/m_Input.h"
+#include "console/drivers/m_Output.h"
+#include "console/memory/memory_device.h"
 #include "text/console_helpers.h"
 
 using namespace vora;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
-#include "console/memory_device.h"
+#include "console/drivers/console_device.h"
+#include "console/memory/memory_device.h"
 #include "tests/support/screen_fixture.h"
 
 namespace vora {
