@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "text/program_env.h"  // ProgramDir, ProgramArgs
+#include "process/program_env.h"  // ProgramDir, ProgramArgs
 
 namespace vora {
 

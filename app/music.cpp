@@ -16,8 +16,8 @@
 #include "app/menu_keys.h"
 #include "app/resources.h"
 #include "musiclib/voramusic.h"
+#include "process/program_env.h"
 #include "text/console_helpers.h"
-#include "text/program_env.h"
 #include "ui/light_bar.h"
 
 namespace vora {

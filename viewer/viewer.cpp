@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/fd_io.h"
+#include "base/windows_names.h"
 #include "console/tables/cp437.h"
+#include "process/program_env.h"
 #include "text/console_helpers.h"
-#include "text/program_env.h"
 #include "text/strings.h"
-#include "text/windows_names.h"
 #include "ui/boxes.h"
 #include "ui/input_line.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ansi/ansi_interpreter.h"
+#include "process/program_env.h"
 #include "tests/support/screen_fixture.h"
-#include "text/program_env.h"
 
 using namespace vora;
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "ansi/ansi_player.h"
+#include "process/program_env.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "text/program_env.h"
 
 using namespace vora;
 

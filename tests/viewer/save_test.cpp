@@ -11,8 +11,8 @@
 #ifndef _WIN32
 #include "tests/support/unprivileged.h"
 #endif
+#include "process/program_env.h"
 #include "tests/ui/screen_test_fixture.h"
-#include "text/program_env.h"
 #include "viewer/viewer.h"
 
 using namespace vora;

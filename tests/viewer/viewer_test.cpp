@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "process/program_env.h"
 #include "tests/ui/screen_test_fixture.h"
-#include "text/program_env.h"
 
 using namespace vora;
 

@@ -1,4 +1,4 @@
-#include "text/program_env.h"
+#include "process/program_env.h"
 
 namespace vora {
 

@@ -1,9 +1,7 @@
-#include "text/windows_names.h"
+#include "base/windows_names.h"
 
 #include <cstdint>
 #include <cstring>
-
-#include "text/strings.h"
 
 namespace vora {
 
@@ -12,7 +10,9 @@ namespace {
 bool IsReservedDevice(std::string stem) {
   // The device name is what comes before the first dot, blanks at its end ignored.
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  stem = UpperStr(stem);
+  for (char& ch : stem) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
   if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
   if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)) {
     return stem[3] >= '1' && stem[3] <= '9';

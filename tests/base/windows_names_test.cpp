@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text/windows_names.h"
+#include "base/windows_names.h"
 
 using namespace vora;
 
