@@ -10,6 +10,9 @@ content/ and for any reference pieces given on the command line:
   rows    the height of the canvas measured (the SAUCE height, else the
           last row drawn)
 
+and for the plain forms how many cells are shaded with a density ramp
+(@ # 8 %) against how many are drawn strokes (_ / \ |).
+
     python3 bench/content/measure_art.py [--content DIR] [REFERENCE.ans ...]
 
 The reader is self-contained: ANSI.SYS-style sequences (CUP, CUU/CUD/CUF/
@@ -136,6 +139,13 @@ def main():
             continue
         with open(path, "rb") as f:
             print(line(name, measure(f.read(), 25)))
+    print()
+    print("%-24s %6s %7s" % ("plain form", "ramp", "strokes"))
+    for path in sorted(glob.glob(os.path.join(a.content, "*_asc.ans"))):
+        with open(path, "rb") as f:
+            body = f.read().split(b"\x1a")[0]
+        print("%-24s %6d %7d" % (os.path.basename(path)[:-4], sum(body.count(c) for c in b"@#8%"),
+                                 sum(body.count(c) for c in b"_/\\|")))
     if a.references:
         print("references")
         for path in a.references:
