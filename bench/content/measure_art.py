@@ -15,6 +15,9 @@ and for the plain forms how many cells are shaded with a density ramp
 
     python3 bench/content/measure_art.py [--content DIR] [REFERENCE.ans ...]
 
+With no reference named, the scene pieces Debian's ansilove package keeps
+among its documentation are measured, where they are installed.
+
 The reader is self-contained: ANSI.SYS-style sequences (CUP, CUU/CUD/CUF/
 CUB, SGR 0/1/5/7/30-37/40-47, s/u, J), CR, LF, wrap at column 80, the play
 ending at Ctrl-Z, so it measures the pieces of other hands too.
@@ -132,6 +135,7 @@ def main():
     ap.add_argument("--content", default=os.path.join(os.path.dirname(__file__), "..", "..", "content"))
     ap.add_argument("references", nargs="*")
     a = ap.parse_args()
+    refs = a.references or sorted(glob.glob("/usr/share/doc/ansilove/examples/*/*.ans"))
     print("%-24s %5s %6s %7s %5s" % ("screen", "pairs", "shades", "ink", "rows"))
     for path in sorted(glob.glob(os.path.join(a.content, "*.ans"))):
         name = os.path.basename(path)[:-4]
@@ -146,9 +150,10 @@ def main():
             body = f.read().split(b"\x1a")[0]
         print("%-24s %6d %7d" % (os.path.basename(path)[:-4], sum(body.count(c) for c in b"@#8%"),
                                  sum(body.count(c) for c in b"_/\\|")))
-    if a.references:
+    if refs:
+        print()
         print("references")
-        for path in a.references:
+        for path in refs:
             with open(path, "rb") as f:
                 print(line(os.path.basename(path)[:-4], measure(f.read())))
     return 0
