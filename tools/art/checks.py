@@ -107,7 +107,7 @@ def check(name, data):
                 errs.append("%s: SAUCE file size %d, data is %d" % (name, int.from_bytes(rec[90:94], "little"), end))
             if rec[94:96] != b"\x01\x01" or rec[96:98] != b"\x50\x00" or rec[98:100] != b"\x19\x00":
                 errs.append("%s: SAUCE type or size fields wrong" % name)
-            if rec[42:62].rstrip() != b"umbra" or rec[62:82].rstrip() != b"vora":
+            if rec[42:62].rstrip() != b"umbra" or rec[62:82].rstrip() != b"Soft Static":
                 errs.append("%s: SAUCE author/group wrong" % name)
             if base in ("article_hdr", "article") and b"!" in rec:
                 errs.append("%s: marker character inside the SAUCE record" % name)
