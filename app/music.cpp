@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -37,7 +38,11 @@ BassModFreeFn Free = nullptr;
 BassModMusicLoadFn MusicLoad = nullptr;
 BassModMusicPlayFn MusicPlay = nullptr;
 BassModMusicFreeFn MusicFree = nullptr;
-void* Library = nullptr;  // the loaded library, kept until the program ends
+// Optional: a library without it never reports a lost device.
+VoraMusicOutputLostFn OutputLost = nullptr;
+// The loaded library, kept until the program ends; taken by whoever unloads it
+// (shutdown, or a fallback on another thread when shutdown could not run).
+std::atomic<void*> Library{nullptr};
 
 struct Track {
   const char* Row;
@@ -112,6 +117,7 @@ void SilenceStderr() {
 }
 
 void ClearEntryPoints() {
+  OutputLost = nullptr;
   Init = nullptr;
   Free = nullptr;
   MusicLoad = nullptr;
@@ -137,6 +143,26 @@ bool Resolve(void* library, const char* name, Fn& entry, std::string& message) {
   void* address = LibraryEntry(library, name, message);
   if (address == nullptr) return false;
   entry = reinterpret_cast<Fn>(address);
+  return true;
+}
+
+// The output device went away while the music played (unplugged, its driver
+// gone): the music ends for the rest of the run, as after a failed start, and
+// the reader is told so in the line where the tracks window would stand.
+bool EndMusicIfOutputLost() {
+  if (!MusicAvailable() || !MusicLibraryInUse() || OutputLost == nullptr || OutputLost() == 0) {
+    return false;
+  }
+  App.MusicPlaying = false;
+  MusicFree();
+  Free();
+  void* library = Library.exchange(nullptr);
+  ClearEntryPoints();
+  if (library != nullptr) UnloadLibraryFile(library);
+  RestoreProgramStderr();
+  App.MusicFailed = true;
+  GotoXY(1, 1);
+  ShowMessage("Device lost");
   return true;
 }
 
@@ -190,13 +216,17 @@ void StartMusic() {
     ShowMessage("Init failed");
     return;
   }
+  // Optional: what the library says when its output device is lost.
+  std::string ignored;
+  OutputLost = reinterpret_cast<VoraMusicOutputLostFn>(
+      LibraryEntry(library, "VoraMusic_OutputLost", ignored));
   // The library stays loaded until the program ends.
-  Library = library;
+  Library.store(library);
   PlayModule("music1");
 }
 
 void PlayModule(const std::string& name) {
-  if (!MusicAvailable() || !MusicLibraryInUse()) return;
+  if (!MusicAvailable() || !MusicLibraryInUse() || EndMusicIfOutputLost()) return;
   App.MusicFile = RunDir + kModuleName;
   ExtractResource(name, App.MusicFile);
   App.MusicPlaying = false;
@@ -205,7 +235,7 @@ void PlayModule(const std::string& name) {
 }
 
 void ToggleMusic() {
-  if (!MusicAvailable() || !MusicLibraryInUse()) return;
+  if (!MusicAvailable() || !MusicLibraryInUse() || EndMusicIfOutputLost()) return;
   if (App.MusicPlaying) {
     App.MusicPlaying = false;
     MusicFree();
@@ -215,6 +245,7 @@ void ToggleMusic() {
 }
 
 void TracksMenu() {
+  if (EndMusicIfOutputLost()) return;  // the line stands in the window's place
   App.InTracksMenu = true;
   for (uint8_t row = 1; row <= 10; ++row) {
     GotoXY(1, row);
@@ -254,12 +285,24 @@ void ReleaseMusic() {
   Free();
   // Where a loaded library's file cannot be deleted, it is unloaded here, before
   // shutdown deletes the file; its entry points go with it.
-  if (kUnloadBeforeDelete && Library != nullptr) {
-    UnloadLibraryFile(Library);
-    Library = nullptr;
-    ClearEntryPoints();
+  if (kUnloadBeforeDelete) {
+    void* library = Library.exchange(nullptr);
+    if (library != nullptr) {
+      ClearEntryPoints();
+      UnloadLibraryFile(library);
+    }
   }
   RestoreProgramStderr();
+}
+
+void UnloadMusicNow() {
+  // Whoever takes the library unloads it: shutdown on the program's thread, or
+  // this fallback, never both.
+  void* library = Library.exchange(nullptr);
+  if (library == nullptr) return;
+  BassModFreeFn free = Free;
+  if (free != nullptr) free();  // the output's thread stops before its code goes
+  UnloadLibraryFile(library);
 }
 
 bool MusicLibraryInUse() {
