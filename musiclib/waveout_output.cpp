@@ -21,6 +21,10 @@ namespace {
 constexpr int kBuffers = 4;
 constexpr std::size_t kFrames = 4096;
 constexpr int kChannels = 2;
+// A device plays a buffer every 93 ms; one that has played none for this long
+// has gone (some drivers take the buffers of an unplugged device and never
+// hand them back). Time the system spends asleep does not count here.
+constexpr DWORD kStallMs = 3000;
 
 struct Output {
   HWAVEOUT Device = nullptr;
@@ -68,7 +72,8 @@ bool Fill(int i) {
 }
 
 // A buffer the device refused never comes back done, so the ring would wait
-// forever: the output ends instead, and says so (Lost) for the player to see.
+// forever: the output ends instead, and says so (Lost) for the player to see;
+// so it does when no buffer comes back for kStallMs.
 DWORD WINAPI Refill(LPVOID) {
   for (int i = 0; i < kBuffers; ++i) {
     if (!Fill(i)) {
@@ -77,13 +82,21 @@ DWORD WINAPI Refill(LPVOID) {
     }
   }
   while (InterlockedCompareExchange(&out.Stop, 0, 0) == 0) {
-    WaitForSingleObject(out.BufferDone, INFINITE);
+    const bool signalled = WaitForSingleObject(out.BufferDone, kStallMs) == WAIT_OBJECT_0;
     if (InterlockedCompareExchange(&out.Stop, 0, 0) != 0) break;
+    bool anyDone = false;
     for (int i = 0; i < kBuffers; ++i) {
-      if ((out.Headers[i].dwFlags & WHDR_DONE) != 0 && !Fill(i)) {
+      if ((out.Headers[i].dwFlags & WHDR_DONE) == 0) continue;
+      anyDone = true;
+      if (!Fill(i)) {
         InterlockedExchange(&out.Lost, 1);
         return 0;
       }
+    }
+    if (!signalled && !anyDone) {
+      // Nothing played for kStallMs: a device that went away without a word.
+      InterlockedExchange(&out.Lost, 1);
+      return 0;
     }
   }
   return 0;

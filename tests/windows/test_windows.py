@@ -481,6 +481,39 @@ def test_console_taken_over_and_given_back(wine):
         assert 'VORA emag.' in s.text(), s.text()
 
 
+def test_a_lost_sound_device_ends_the_music_with_a_line(wine):
+    server = SoundServer()
+    try:
+        rec = server.record()
+        with Session(wine, env=server.env) as s:
+            rec.wait_sound(timeout=30)
+            s.to_main_menu()
+            # The sound server goes away under the playing music, as an unplugged
+            # device does; the next music key finds the output gone.
+            server.stop()
+            seen = False
+            end = time.monotonic() + 60
+            while not seen and time.monotonic() < end:
+                s.keys('p')
+                try:
+                    wait_until(lambda: 'Device lost' in s.text(), 2, 'the line')
+                    seen = True
+                except Failure:
+                    pass
+            assert seen, s.text()
+            assert s.screen()[0].startswith('Device lost'), s.screen()[0]
+            # The music is off for good now: the tracks menu opens and plays nothing.
+            s.keys('t')
+            s.wait('[ c l o s e ]')
+            s.keys('End', 'Enter')
+            s.do('gone Tracks...')
+            s.wait_menu('e x i t')
+            assert s.exit_with_x() == 0
+            assert_nothing_left(s)
+    finally:
+        server.stop()
+
+
 TESTS = [
     test_session_logo_menu_article_save_tracks_exit,
     test_music_plays_toggles_switches_and_leaves_nothing,
@@ -489,6 +522,7 @@ TESTS = [
     test_read_only_program_folder_saves_in_the_working_folder,
     test_abandoned_run_folders_go_and_living_ones_stay,
     test_console_taken_over_and_given_back,
+    test_a_lost_sound_device_ends_the_music_with_a_line,
 ]
 
 
