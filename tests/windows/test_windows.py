@@ -444,11 +444,14 @@ def test_abandoned_run_folders_go_and_living_ones_stay(wine):
             assert not os.path.exists(dead), os.listdir(dead)
             assert os.path.isdir(other)
             [mine] = first.run_dirs()
-            assert os.path.exists(os.path.join(temp, mine, 'vora.lock'))
-            # A second reader starting meanwhile finds the first run's folder locked.
+            held = sorted(os.listdir(os.path.join(temp, mine)))
+            assert 'vora.lock' in held and len(held) > 1, held
+            # A second reader starting meanwhile finds the first run's folder
+            # locked and leaves every file of it alone.
             with Session(wine, args=['--silent'], temp=temp) as second:
                 second.to_main_menu()
                 assert mine in second.run_dirs() and len(second.run_dirs()) == 2, second.run_dirs()
+                assert sorted(os.listdir(os.path.join(temp, mine))) == held
                 assert second.exit_with_x() == 0
             assert first.run_dirs() == [mine]
             assert first.exit_with_x() == 0
