@@ -311,19 +311,20 @@ void WindowsConsoleDevice::CheckSize() {
     sizeNotice = "The console's size cannot be read: " + std::to_string(GetLastError());
     return;
   }
-  // A window larger than the screen (a maximised one) shows the 80 x 25 cells in
-  // its top-left corner, as a large terminal does: only a smaller one is cut.
+  // A maximised window keeps a buffer larger than the screen's 80 x 25: the art
+  // stands in its top-left corner with the old text around it, so that is
+  // said as well as a window too small for the screen.
   const int cols = info.srWindow.Right - info.srWindow.Left + 1;
   const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-  const bool bufferOk = info.dwSize.X >= wantCols_ && info.dwSize.Y >= wantRows_;
-  if (bufferOk && cols >= wantCols_ && rows >= wantRows_) {
+  if (info.dwSize.X == wantCols_ && info.dwSize.Y == wantRows_ && cols == wantCols_ &&
+      rows == wantRows_) {
     sizeNotice.clear();
     return;
   }
-  sizeNotice = "The console cannot be made " + std::to_string(wantCols_) + "x" +
-               std::to_string(wantRows_) + " (it is " + std::to_string(cols) + "x" +
-               std::to_string(rows) +
-               "): restore the window from maximised or choose a smaller font";
+  // One line of the screen's 80 columns.
+  sizeNotice = "Console cannot be made " + std::to_string(wantCols_) + "x" +
+               std::to_string(wantRows_) + " (is " + std::to_string(cols) + "x" +
+               std::to_string(rows) + "): un-maximise it or pick a smaller font";
 }
 
 void WindowsConsoleDevice::SetCursorInfo(int size, bool visible) {
