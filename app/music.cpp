@@ -20,6 +20,7 @@
 #include "process/program_env.h"
 #include "text/console_helpers.h"
 #include "ui/light_bar.h"
+#include "viewer/viewer.h"
 
 namespace vora {
 
@@ -134,7 +135,13 @@ void ShowMessage(const std::string& line) {
 
 void ReportLoadFailure(const std::string& message) {
   WriteLine("Error loading DLL");
-  ShowMessage(message);
+  // The loader's text comes in UTF-8 on Windows and in a UTF-8 locale; the
+  // screen shows code page 437.
+#ifdef _WIN32
+  ShowMessage(Utf8ToCp437(message));
+#else
+  ShowMessage(LocaleUtf8 ? Utf8ToCp437(message) : message);
+#endif
   App.MusicFailed = true;
 }
 

@@ -10,8 +10,8 @@ namespace vora {
 // the wide-character calls, and back.
 std::wstring WidePath(const std::string& path);
 std::string NarrowPath(const std::wstring& path);
-// The system's message text for error (FormatMessage, language neutral), at
-// most 255 characters, without the line end it comes with.
+// The system's message text for error (FormatMessage, language neutral) in
+// UTF-8, at most 255 bytes, without the line end it comes with.
 std::string SystemMessage(unsigned long error);
 
 }  // namespace vora
