@@ -23,6 +23,8 @@
 //   type <text>       each character of text as a key (UTF-8; what is not on
 //                     the keys above comes as the character alone, as an IME
 //                     or a paste gives it)
+//   alt <digits>      Alt held while the digits are typed on the keypad (Num Lock
+//                     on), then let go: the console's Alt code
 //   console           "console in=<input mode> brown=<colour 6> buffer=<W>x<H>
 //                     window=<W>x<H>" (hexadecimal, COLORREF), then "ok"
 //   break             a Ctrl+Break control event to the program's process group
@@ -279,6 +281,36 @@ bool Send(const Key& k) {
   return WriteConsoleInputW(conIn, records, 2, &written) && written == 2;
 }
 
+// One key record, down or up.
+bool SendOne(WORD vk, WORD scan, WCHAR ch, DWORD state, bool down) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  KEY_EVENT_RECORD& e = record.Event.KeyEvent;
+  e.bKeyDown = down ? TRUE : FALSE;
+  e.wRepeatCount = 1;
+  e.wVirtualKeyCode = vk;
+  e.wVirtualScanCode = scan;
+  e.uChar.UnicodeChar = ch;
+  e.dwControlKeyState = state;
+  DWORD written = 0;
+  return WriteConsoleInputW(conIn, &record, 1, &written) && written == 1;
+}
+
+// Alt and keypad digits as a keyboard gives them; the console here composes no
+// character of its own, so the release carries none.
+bool SendAltCode(const std::string& digits) {
+  static const WORD kKeypadScan[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+  const DWORD alt = LEFT_ALT_PRESSED | NUMLOCK_ON;
+  bool ok = SendOne(VK_MENU, 56, 0, alt, true);
+  for (const char d : digits) {
+    if (d < '0' || d > '9') return false;
+    const WORD vk = static_cast<WORD>(VK_NUMPAD0 + (d - '0'));
+    ok = ok && SendOne(vk, kKeypadScan[d - '0'], 0, alt, true) &&
+         SendOne(vk, kKeypadScan[d - '0'], 0, alt, false);
+  }
+  return ok && SendOne(VK_MENU, 56, 0, NUMLOCK_ON, false);
+}
+
 std::wstring QuoteArg(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
   std::wstring q = L"\"";
@@ -411,6 +443,8 @@ int main() {
         ok = ok && Send(k);
       }
       Answer(ok ? "ok" : "fail cannot type " + rest);
+    } else if (verb == "alt") {
+      Answer(SendAltCode(rest) ? "ok" : "fail cannot send Alt+" + rest);
     } else if (verb == "console") {
       Answer(ConsoleState());
       Answer("ok");

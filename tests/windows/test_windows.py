@@ -361,11 +361,15 @@ def open_news(s):
     s.do('still')
 
 
-def save_as(s, name, page):
-    """Ctrl+S, the name typed, yes; the report's text; the page back."""
+def save_as(s, name, page, typing=None):
+    """Ctrl+S, the name typed (or typing() called to type it), yes; the report's
+    text; the page back."""
     s.keys('Ctrl+S')
     s.wait('Enter Filename:')
-    s.do('type ' + name)
+    if typing:
+        typing()
+    else:
+        s.do('type ' + name)
     s.keys('Enter')
     s.wait(' YES ')
     s.keys('y')
@@ -396,10 +400,24 @@ def test_unicode_names_and_folders(wine):
             with open(os.path.join(s.prog_dir, name), 'rb') as f:
                 assert f.read() == expected_save(ROOT, 'news', utf8=False), name
         assert sorted(s.files()) == sorted(['vora.exe', 'caf\u00e9.txt', '\u03a9mega.txt']), s.files()
+
+        # Alt codes as a Windows reader types them: Alt+0233 is é in the ANSI code
+        # page, Alt+130 is é in code page 437, Alt+234 is 437's Ω.
+        def alt_typed():
+            s.do('type a')
+            s.do('alt 0233')
+            s.do('alt 130')
+            s.do('alt 234')
+            s.do('type .txt')
+
+        report = save_as(s, None, page, typing=alt_typed)
+        assert 'a\u00e9\u00e9\u03a9.txt' in report, report
+        assert os.path.exists(os.path.join(s.prog_dir, 'a\u00e9\u00e9\u03a9.txt')), s.files()
         s.keys('Esc')
         s.wait_menu(ARTICLES_LAST)
         assert s.exit_with_x() == 0
-        assert_nothing_left(s, keep=('vora.exe', 'caf\u00e9.txt', '\u03a9mega.txt'))
+        assert_nothing_left(s, keep=('vora.exe', 'caf\u00e9.txt', '\u03a9mega.txt',
+                                     'a\u00e9\u00e9\u03a9.txt'))
 
 
 def test_read_only_program_folder_saves_in_the_working_folder(wine):
