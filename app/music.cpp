@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,6 +20,7 @@
 #include "process/program_env.h"
 #include "text/console_helpers.h"
 #include "ui/light_bar.h"
+#include "viewer/viewer.h"
 
 namespace vora {
 
@@ -37,7 +39,11 @@ BassModFreeFn Free = nullptr;
 BassModMusicLoadFn MusicLoad = nullptr;
 BassModMusicPlayFn MusicPlay = nullptr;
 BassModMusicFreeFn MusicFree = nullptr;
-void* Library = nullptr;  // the loaded library, kept until the program ends
+// Optional: a library without it never reports a lost device.
+VoraMusicOutputLostFn OutputLost = nullptr;
+// The loaded library, kept until the program ends; taken by whoever unloads it
+// (shutdown, or a fallback on another thread when shutdown could not run).
+std::atomic<void*> Library{nullptr};
 
 struct Track {
   const char* Row;
@@ -112,6 +118,7 @@ void SilenceStderr() {
 }
 
 void ClearEntryPoints() {
+  OutputLost = nullptr;
   Init = nullptr;
   Free = nullptr;
   MusicLoad = nullptr;
@@ -128,7 +135,13 @@ void ShowMessage(const std::string& line) {
 
 void ReportLoadFailure(const std::string& message) {
   WriteLine("Error loading DLL");
-  ShowMessage(message);
+  // The loader's text comes in UTF-8 on Windows and in a UTF-8 locale; the
+  // screen shows code page 437.
+#ifdef _WIN32
+  ShowMessage(Utf8ToCp437(message));
+#else
+  ShowMessage(LocaleUtf8 ? Utf8ToCp437(message) : message);
+#endif
   App.MusicFailed = true;
 }
 
@@ -137,6 +150,26 @@ bool Resolve(void* library, const char* name, Fn& entry, std::string& message) {
   void* address = LibraryEntry(library, name, message);
   if (address == nullptr) return false;
   entry = reinterpret_cast<Fn>(address);
+  return true;
+}
+
+// The output device went away while the music played (unplugged, its driver
+// gone): the music ends for the rest of the run, as after a failed start, and
+// the reader is told so in the line where the tracks window would stand.
+bool EndMusicIfOutputLost() {
+  if (!MusicAvailable() || !MusicLibraryInUse() || OutputLost == nullptr || OutputLost() == 0) {
+    return false;
+  }
+  App.MusicPlaying = false;
+  MusicFree();
+  Free();
+  void* library = Library.exchange(nullptr);
+  ClearEntryPoints();
+  if (library != nullptr) UnloadLibraryFile(library);
+  RestoreProgramStderr();
+  App.MusicFailed = true;
+  GotoXY(1, 1);
+  ShowMessage("Device lost");
   return true;
 }
 
@@ -190,13 +223,17 @@ void StartMusic() {
     ShowMessage("Init failed");
     return;
   }
+  // Optional: what the library says when its output device is lost.
+  std::string ignored;
+  OutputLost = reinterpret_cast<VoraMusicOutputLostFn>(
+      LibraryEntry(library, "VoraMusic_OutputLost", ignored));
   // The library stays loaded until the program ends.
-  Library = library;
+  Library.store(library);
   PlayModule("music1");
 }
 
 void PlayModule(const std::string& name) {
-  if (!MusicAvailable() || !MusicLibraryInUse()) return;
+  if (!MusicAvailable() || !MusicLibraryInUse() || EndMusicIfOutputLost()) return;
   App.MusicFile = RunDir + kModuleName;
   ExtractResource(name, App.MusicFile);
   App.MusicPlaying = false;
@@ -205,7 +242,7 @@ void PlayModule(const std::string& name) {
 }
 
 void ToggleMusic() {
-  if (!MusicAvailable() || !MusicLibraryInUse()) return;
+  if (!MusicAvailable() || !MusicLibraryInUse() || EndMusicIfOutputLost()) return;
   if (App.MusicPlaying) {
     App.MusicPlaying = false;
     MusicFree();
@@ -215,6 +252,7 @@ void ToggleMusic() {
 }
 
 void TracksMenu() {
+  if (EndMusicIfOutputLost()) return;  // the line stands in the window's place
   App.InTracksMenu = true;
   for (uint8_t row = 1; row <= 10; ++row) {
     GotoXY(1, row);
@@ -254,12 +292,24 @@ void ReleaseMusic() {
   Free();
   // Where a loaded library's file cannot be deleted, it is unloaded here, before
   // shutdown deletes the file; its entry points go with it.
-  if (kUnloadBeforeDelete && Library != nullptr) {
-    UnloadLibraryFile(Library);
-    Library = nullptr;
-    ClearEntryPoints();
+  if (kUnloadBeforeDelete) {
+    void* library = Library.exchange(nullptr);
+    if (library != nullptr) {
+      ClearEntryPoints();
+      UnloadLibraryFile(library);
+    }
   }
   RestoreProgramStderr();
+}
+
+void UnloadMusicNow() {
+  // Whoever takes the library unloads it: shutdown on the program's thread, or
+  // this fallback, never both.
+  void* library = Library.exchange(nullptr);
+  if (library == nullptr) return;
+  BassModFreeFn free = Free;
+  if (free != nullptr) free();  // the output's thread stops before its code goes
+  UnloadLibraryFile(library);
 }
 
 bool MusicLibraryInUse() {

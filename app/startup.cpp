@@ -282,6 +282,7 @@ int RunMagazine(int argc, char** argv) {
   }
   SetConsoleDevice(terminal.get());
   SetPlatformSignalCleanup(RemoveTemporaryFilesNow);
+  SetPlatformUnloadHook(UnloadMusicNow);
   SetConsoleLostHandler(TerminalLost);
 #ifndef _WIN32
   TerminalDevice::SetLimitHandler(LimitReachedHandler);
@@ -307,6 +308,11 @@ int RunMagazine(int argc, char** argv) {
   ApplyAsciiSuffix();
   try {
     if (!App.Silent) StartMusic();
+    const std::string notice = PlatformConsoleNotice();
+    if (!notice.empty()) {
+      WriteLine(notice);
+      Delay(3000);
+    }
 #ifndef _WIN32
     if (!LocaleUtf8 && caller->ProbedUtf8() == 0 && commandLine.Output == Charset::Detect &&
         !Cp437Terminal()) {

@@ -9,14 +9,24 @@
 # build's own, made from the archive this machine is configured with; the
 # machine's apt configuration is never changed.
 #
-# Usage: scripts/build-windows.sh [--tests]   (--tests also builds the unit tests)
+# Usage: scripts/build-windows.sh [--tests] [--release]
+#   --tests    also builds the unit tests
+#   --release  also leaves build-windows/vora-VERSION-windows-x64.zip (vora.exe,
+#              README.txt, the licences) and its SHA-256 beside it (.sha256)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
 jobs=4
 tests=OFF
-[[ "${1:-}" == "--tests" ]] && tests=ON
+release=0
+for arg in "$@"; do
+  case $arg in
+    --tests) tests=ON ;;
+    --release) release=1 ;;
+    *) echo "usage: $0 [--tests] [--release]" >&2; exit 2 ;;
+  esac
+done
 
 scripts/install-deps.sh --windows
 
@@ -89,6 +99,26 @@ fi
 # --- the magazine ------------------------------------------------------------------
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVORA_OPENMPT_PREFIX="$prefix" -DVORA_TESTS=$tests \
-  -DVORA_BENCH=OFF >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
+  -DVORA_BENCH=OFF -DVORA_WERROR=ON >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" -j"$jobs"
 echo "build-windows: $out/vora.exe"
+
+# --- the release zip ---------------------------------------------------------------
+if (( release )); then
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+  [[ -n $version ]] || { echo "build-windows: no project version in the cache" >&2; exit 1; }
+  # The project's licence is the top folder's LICENSE; the runtime's and
+  # libopenmpt's notices travel with the code they cover.
+  [[ -f $root/LICENSE ]] || { echo "build-windows: no LICENSE in $root" >&2; exit 1; }
+  zip=$out/vora-$version-windows-x64.zip
+  stamp=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
+  python3 "$root/tools/make_windows_zip.py" "$zip" "$version" "$stamp" \
+    "vora.exe=$out/vora.exe" \
+    "README.txt=$root/docs/windows/README.txt" \
+    "LICENSE.txt=$root/LICENSE" \
+    "licences/libopenmpt.txt=$prefix/share/doc/libopenmpt/LICENSE" \
+    "licences/mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright" \
+    "licences/gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"
+  (cd "$out" && sha256sum "$(basename "$zip")" >"$(basename "$zip").sha256")
+  echo "build-windows: $zip"
+fi

@@ -40,9 +40,10 @@ step "fuzz (short runs)" scripts/fuzz.sh 15
 
 # The Windows build, cross-built with mingw-w64 (libopenmpt's build is kept in
 # build-windows/), its unit tests under wine and the magazine driven on a wine
-# console with exact key records, music recorded from a null sink.
+# console with exact key records, music recorded from a null sink; the release
+# zip (needs the LICENSE at the top) is made on the way.
 windows_check() {
-  bash scripts/build-windows.sh --tests || return 1
+  bash scripts/build-windows.sh --tests --release || return 1
   export WINEPREFIX=$PWD/build-windows/wineprefix WINEDEBUG=-all
   [[ -d $WINEPREFIX ]] || wineboot --init >/dev/null 2>&1 || return 1
   ctest --test-dir build-windows --output-on-failure -j4 || return 1

@@ -57,10 +57,6 @@ std::string BuildProgressBar(const BarStyle& style, int32_t shown, int32_t total
 // no '/', not "." or "..", no control character (below 32, or 127).
 bool IsSafeSaveName(const std::string& name);
 
-// Where a save goes: the program directory when the reader can write there,
-// else the working directory (full path, ending in '/').
-std::string SaveDirectory();
-
 // The code-page-437 text with every byte from 128 up as its glyph in UTF-8.
 std::string Cp437ToUtf8(const std::string& text);
 // The UTF-8 text in code page 437 for the screen; what it cannot show becomes '?'.
@@ -73,8 +69,10 @@ struct SaveResult {
 };
 
 // The save step of the viewer: the source saved as plain text under name (typed
-// in code page 437; taken as UTF-8 in a UTF-8 locale) in SaveDirectory(), in
-// UTF-8 in a UTF-8 locale and in code page 437 otherwise. A name that is not
+// in code page 437; the file named in UTF-8 in a UTF-8 locale and always on
+// Windows) in the program directory, or in the working directory when the
+// program directory refuses new files; the text in UTF-8 in a UTF-8 locale and
+// in code page 437 otherwise. A name that is not
 // safe is refused; nothing is written then.
 SaveResult SaveArticleAs(const std::string& source, const std::string& name);
 // SaveArticleAs(...).Saved.

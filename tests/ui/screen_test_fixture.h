@@ -122,7 +122,15 @@ class TempDir {
 
 inline std::string ReadAll(const std::string& path) {
   std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+#ifdef _WIN32
+  // The program's paths are UTF-8 on Windows; the narrow C runtime would read
+  // them in the ANSI code page.
+  const std::u8string utf8(path.begin(), path.end());
+  std::FILE* f = _wfopen(std::filesystem::path(utf8).c_str(), L"rb");
+#else
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
+  if (f != nullptr) {
     char buf[8192];
     std::size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
