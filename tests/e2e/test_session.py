@@ -9,6 +9,8 @@ fields, its text in the viewer band and the progress bar under it.
 import os
 import re
 
+import pytest
+
 from common import MENU_ROWS, Run, assert_banner_last, lookalike_problem
 from sanitizers import SanitizerLogs
 from test_catalogues import ARTICLES, TUTORIALS
@@ -555,8 +557,7 @@ def test_full_session(ctx):
 
 def test_full_session_under_sanitizers(ctx):
     if not ctx.asan_bin:
-        print("SKIP test_full_session_under_sanitizers: no --asan-bin given")
-        return
+        pytest.skip("no --asan-bin given")
     with SanitizerLogs() as san:
         env = dict(ENV, **san.env)
         screen = session(ctx, ctx.asan_bin, env)
