@@ -5,16 +5,16 @@
 # Installs what it needs (mingw-w64 with posix threads, wine, make), builds
 # libopenmpt from Debian's source package for mingw (static, no optional
 # dependencies) once and keeps it in build-windows/libopenmpt/, then builds with
-# cmake/mingw-w64.cmake. The source package is fetched with a source list of the
-# build's own, made from the archive this machine is configured with; the
-# machine's apt configuration is never changed.
+# the windows preset of CMakePresets.json (cmake/mingw-w64.cmake). The source
+# package is fetched with a source list of the build's own, made from the archive
+# this machine is configured with; the machine's apt configuration is never changed.
 #
 # Usage: scripts/build-windows.sh [--tests]   (--tests also builds the unit tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
-jobs=4
+jobs=${JOBS:-$(nproc)}
 tests=OFF
 [[ "${1:-}" == "--tests" ]] && tests=ON
 
@@ -87,8 +87,8 @@ if [[ ! -f $prefix/lib/libopenmpt.a || ! -f $openmpt/done ]]; then
 fi
 
 # --- the magazine ------------------------------------------------------------------
-cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVORA_OPENMPT_PREFIX="$prefix" -DVORA_TESTS=$tests \
-  -DVORA_BENCH=OFF >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
-cmake --build "$out" -j"$jobs"
+# The windows preset: cmake/mingw-w64.cmake, Release, the libopenmpt above.
+cmake --preset windows -DVORA_TESTS=$tests >"$out/configure.log" ||
+  { cat "$out/configure.log"; exit 1; }
+cmake --build --preset windows -j"$jobs"
 echo "build-windows: $out/vora.exe"
