@@ -229,11 +229,19 @@ def highlighted_track(p):
     return None
 
 
+def wait_tracks_menu(p, look=lambda: None):
+    """Waits until the tracks menu stands drawn with the first track lit: a key
+    typed while it still draws would be ignored."""
+    p.wait_for(lambda q: look() or highlighted_track(q) == 2, 30,
+               'the tracks menu with the first track lit')
+    p.wait_still()
+
+
 def enter_handled(p, look=lambda: None, tries=10):
-    """Returns once Enter on the first track has been handled: keys are read in
-    order, so a Down sent after it moves the highlight only then. A Down that
-    arrives while the bar is drawn again is ignored, and sent once more."""
-    assert highlighted_track(p) == 2, 'the highlight is not on the first track'
+    """Returns once Enter, typed on the first track of the tracks menu standing
+    drawn, has been handled: keys are read in order, so a Down sent after it
+    moves the highlight only then. A Down that arrives while the bar is drawn
+    again is ignored, and sent once more."""
     for _ in range(tries):
         p.send('Down')
         try:
@@ -391,6 +399,7 @@ def test_without_sound_server_init_fails_and_runs_on(ctx):
             p.send('p')
             p.send('t')
             p.wait_row(1, re.escape('Tracks...'))
+            wait_tracks_menu(p)
             p.send('Enter')
             enter_handled(p)
             assert not os.path.exists(run.file('music.mod')), 'a module was written'
@@ -440,6 +449,7 @@ def test_silent_writes_nothing_and_plays_nothing(ctx):
             p.send('p')
             p.send('t')  # read after "p": the window shows once "p" is handled
             p.wait_for(lambda q: look() or 'Tracks...' in q.row(1), 30, 'the tracks window')
+            wait_tracks_menu(p, look)
             p.send('Enter')  # the first track: plays nothing
             enter_handled(p, look)
             assert 'Tracks...' in p.row(1), 'the tracks menu closed on a track'
