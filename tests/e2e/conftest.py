@@ -9,9 +9,11 @@ are in its pytest.ini).
 
 Every test is a plain function `def test_x(ctx)` in a test_*.py module of this
 folder; ctx.bin is the magazine, ctx.asan_bin its sanitizer build (None when not
-given: the tests that need it skip), ctx.repo the top of the work tree. A module
-that sets SERIAL = True (or a test marked serial) runs while no other test of the
-run does, also when the run is spread over several workers (-n).
+given: the tests that need it skip, through ctx.need_asan_bin()), ctx.repo the
+top of the work tree. The modules need not import pytest, so the Windows tests
+can borrow their helpers. A module that sets SERIAL = True (or a test marked
+serial) runs while no other test of the run does, also when the run is spread
+over several workers (-n).
 """
 
 import fcntl
@@ -29,6 +31,12 @@ class Context:
         asan = config.getoption("--asan-bin")
         self.asan_bin = os.path.abspath(asan) if asan else None
         self.repo = REPO
+
+    def need_asan_bin(self):
+        """The sanitizer build; the test skips when the run has none (--asan-bin)."""
+        if not self.asan_bin:
+            pytest.skip("no --asan-bin given")
+        return self.asan_bin
 
 
 @pytest.fixture(scope="session")

@@ -16,8 +16,6 @@ import sys
 import tempfile
 import time
 
-import pytest
-
 from common import Run
 from sanitizers import SanitizerLogs
 from tmuxlib import screen_cells
@@ -317,9 +315,7 @@ def test_music_under_sanitizers_leaks_nothing(ctx):
     # loaded and initialised on a real sound server, a module played, paused,
     # another one loaded, the program ended. No report, and status 0 (a leak
     # would end it with a failing status at exit).
-    asan_bin = ctx.asan_bin
-    if not asan_bin:
-        pytest.skip('no --asan-bin given')
+    asan_bin = ctx.need_asan_bin()
     server = SoundServer()
     try:
         rec = server.record()
@@ -354,9 +350,7 @@ def test_music_that_cannot_start_under_sanitizers_leaks_nothing_of_ours(ctx):
     # No sound server: Init fails, the library is closed again and the magazine
     # runs on silent. What the audio stack keeps (ALSA's configuration cache,
     # SDL's audio state) is suppressed by library name; nothing of ours leaks.
-    asan_bin = ctx.asan_bin
-    if not asan_bin:
-        pytest.skip('no --asan-bin given')
+    asan_bin = ctx.need_asan_bin()
     empty, env = no_sound_server()
     try:
         with SanitizerLogs() as san:

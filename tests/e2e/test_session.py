@@ -9,8 +9,6 @@ fields, its text in the viewer band and the progress bar under it.
 import os
 import re
 
-import pytest
-
 from common import MENU_ROWS, Run, assert_banner_last, lookalike_problem
 from sanitizers import SanitizerLogs
 from test_catalogues import ARTICLES, TUTORIALS
@@ -556,9 +554,8 @@ def test_full_session(ctx):
 
 
 def test_full_session_under_sanitizers(ctx):
-    if not ctx.asan_bin:
-        pytest.skip("no --asan-bin given")
+    asan_bin = ctx.need_asan_bin()
     with SanitizerLogs() as san:
         env = dict(ENV, **san.env)
-        screen = session(ctx, ctx.asan_bin, env)
+        screen = session(ctx, asan_bin, env)
         san.assert_clean(screen)
