@@ -26,15 +26,9 @@ def pytest_addoption(parser):
 
 def pytest_configure(config):
     config.addinivalue_line("markers", "serial: the test runs while no other test runs")
-    if hasattr(config, "workerinput"):  # an xdist worker: the controller checked and made it
+    if hasattr(config, "workerinput"):  # an xdist worker: the controller made it
         config.vora_lock_dir = config.workerinput["vora_lock_dir"]
         return
-    binary = config.getoption("--bin")
-    if not os.path.isfile(binary):
-        raise pytest.UsageError(f"no magazine at {binary} (build it, or give --bin)")
-    asan = config.getoption("--asan-bin")
-    if asan and not os.path.isfile(asan):
-        raise pytest.UsageError(f"no sanitizer build at {asan}")
     # The folder of the lock that lets a test run alone (tests/e2e/conftest.py),
     # shared by every worker of the run.
     config.vora_lock_dir = tempfile.mkdtemp(prefix="vora-e2e-lock-")

@@ -41,7 +41,12 @@ class Context:
 
 @pytest.fixture(scope="session")
 def ctx(pytestconfig):
-    return Context(pytestconfig)
+    c = Context(pytestconfig)
+    for what, path in (("magazine", c.bin), ("sanitizer build", c.asan_bin)):
+        if path and not os.path.isfile(path):
+            pytest.fail(f"no {what} at {path} (build it, or name it with --bin/--asan-bin)",
+                        pytrace=False)
+    return c
 
 
 def _must_run_alone(item):
