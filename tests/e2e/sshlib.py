@@ -37,12 +37,14 @@ CALLER_ENTRY = pwd.struct_passwd((CALLER, "*", CALLER_ID, CALLER_ID, "vora test 
 # file, a fresh /run holding the privilege separation folder it needs, and
 # nothing behind the login records, so the machine's files are left as they
 # were. $1 is the password file, the rest sshd's command line.
+# (-n: mount keeps no record of these mounts in /run/mount, which it would
+# otherwise make on the machine.)
 NAMESPACE_SCRIPT = """set -e
-mount -t tmpfs -o mode=0755 vora-sshd /run
+mount -n -t tmpfs -o mode=0755 vora-sshd /run
 mkdir -m 0755 /run/sshd
-mount --bind "$1" /etc/passwd
+mount -n --bind "$1" /etc/passwd
 for f in /var/log/wtmp /var/log/btmp /var/log/lastlog; do
-  if [ -e "$f" ]; then mount --bind /dev/null "$f"; fi
+  if [ -e "$f" ]; then mount -n --bind /dev/null "$f"; fi
 done
 shift
 exec "$@"
@@ -116,8 +118,12 @@ class SshServer:
                 "",
             ]))
         passwd = os.path.join(self.dir, "passwd")
-        with open("/etc/passwd") as f, open(passwd, "w") as out:
-            out.write(f.read().rstrip("\n") + "\n" + ":".join(str(v) for v in CALLER_ENTRY) + "\n")
+        # The machine's accounts, but for any of the caller's name (an account
+        # that something else made), and the caller's.
+        with open("/etc/passwd") as f:
+            kept = [l for l in f.read().splitlines() if l.split(":", 1)[0] != CALLER]
+        with open(passwd, "w") as out:
+            out.write("\n".join(kept + [":".join(str(v) for v in CALLER_ENTRY)]) + "\n")
         os.chmod(passwd, 0o644)
         # unshare and sh exec what follows, so the process started here becomes
         # sshd itself and is stopped by its id. -D: no daemon; -e: its log to
