@@ -5,9 +5,9 @@
 # Installs what it needs (mingw-w64 with posix threads, wine, make), builds
 # libopenmpt from Debian's source package for mingw (static, no optional
 # dependencies) once and keeps it in build-windows/libopenmpt/, then builds with
-# cmake/mingw-w64.cmake. The source package is fetched with a source list of the
-# build's own, made from the archive this machine is configured with; the
-# machine's apt configuration is never changed.
+# the windows preset of CMakePresets.json (cmake/mingw-w64.cmake). The source
+# package is fetched with a source list of the build's own, made from the archive
+# this machine is configured with; the machine's apt configuration is never changed.
 #
 # Usage: scripts/build-windows.sh [--tests] [--release]
 #   --tests    also builds the unit tests
@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
-jobs=4
+jobs=${JOBS:-$(nproc)}
 tests=OFF
 release=0
 for arg in "$@"; do
@@ -97,10 +97,10 @@ if [[ ! -f $prefix/lib/libopenmpt.a || ! -f $openmpt/done ]]; then
 fi
 
 # --- the magazine ------------------------------------------------------------------
-cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVORA_OPENMPT_PREFIX="$prefix" -DVORA_TESTS=$tests \
-  -DVORA_BENCH=OFF -DVORA_WERROR=ON >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
-cmake --build "$out" -j"$jobs"
+# The windows preset: cmake/mingw-w64.cmake, Release, the libopenmpt above.
+cmake --preset windows -DVORA_TESTS=$tests >"$out/configure.log" ||
+  { cat "$out/configure.log"; exit 1; }
+cmake --build --preset windows -j"$jobs"
 echo "build-windows: $out/vora.exe"
 
 # --- the release zip ---------------------------------------------------------------
