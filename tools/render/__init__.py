@@ -121,11 +121,19 @@ def _parse(out):
     return blocks
 
 
+def _tool_path(path):
+    """The path as the program sees it: under wine, through the drive Z:,
+    which wine maps to the root of the file system."""
+    if not os.environ.get("VORA_RENDER_EMULATOR"):
+        return path
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def render_files(mode, paths):
     """Screens ("screen") or texts ("text") for the files, in their order."""
     if not paths:
         return []
-    run = subprocess.run(command() + [mode] + list(paths), capture_output=True)
+    run = subprocess.run(command() + [mode] + [_tool_path(p) for p in paths], capture_output=True)
     if run.returncode != 0:
         raise RenderError("vora-render %s failed: %s" % (mode, run.stderr.decode(errors="replace")))
     blocks = _parse(run.stdout)
