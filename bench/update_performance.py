@@ -164,6 +164,9 @@ def wire_form(build, colours):
             over = int(re.search(r"moves over less: (\d+)", line).group(1))
     ratios = [r for *_, r in screens]
     above = ["%s %d against %d" % (n, v, i) for n, v, i, r in screens if v > i]
+    if len(above) > 3:
+        above = ["%d of %d screens, %.2f to %.2f times" % (
+            len(above), len(screens), min(r for *_, r in screens if r > 1), max(ratios))]
     down = (sum(t[1] for t in texts), sum(t[2] for t in texts))
     up = (sum(t[3] for t in texts), sum(t[4] for t in texts))
     return [
@@ -177,7 +180,7 @@ def wire_form(build, colours):
 def part_wire(build, reps):
     forms = [("16 colours", "16"), ("256 colours", "256"), ("24-bit", "24")]
     cols = [wire_form(build, c) for _, c in forms]
-    labels = ["screens, vora / iconv bytes", "screens over iconv (vora against iconv bytes)",
+    labels = ["screens, vora / iconv bytes", "screens over iconv",
               "line moves down, all: vora / less bytes", "line moves up, all: vora / less bytes",
               "single moves over less's"]
     rows = [[label] + [c[i] for c in cols] for i, label in enumerate(labels)]
