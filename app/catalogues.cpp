@@ -5,6 +5,7 @@
 #include "app/main_menu.h"
 #include "app/menu_keys.h"
 #include "app/resources.h"
+#include "app/view_bands.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
 #include "ui/light_bar.h"
@@ -135,7 +136,7 @@ void ShowPage(const std::string& header, const std::string& headerFile, const st
   SetTextColor(7);
   ClearScreen();
   PlayAnsiFile(headerPath, App.Pace);
-  ViewFile(textPath, 5, 22, CurrentViewForm());
+  ViewFile(textPath, kPageBand.FirstRow, kPageBand.LastRow, CurrentViewForm());
   DeleteIfExists(headerPath);
   DeleteIfExists(textPath);
 }
@@ -184,11 +185,11 @@ void RunCatalogue(const CatalogueRow* rows, int count, const std::string& backgr
 }  // namespace
 
 void ShowEditorial() {
-  ShowPage("edit", "edit.ans", "editorial", "editorial.txt");
+  ShowPage("edit", "edit.ans", std::string(kEditorialText), "editorial.txt");
 }
 
 void ShowAbout() {
-  ShowPage("about", "about.ans", "abouttxt", "about.txt");
+  ShowPage("about", "about.ans", std::string(kAboutText), "about.txt");
 }
 
 void TutorialsMenu() {
@@ -215,7 +216,7 @@ void ShowArticle(const std::string& key, const std::string& title, const std::st
   WriteTemplateField(1, author);
   WriteTemplateField(2, category);
   GotoXY(1, 1);
-  ViewFile(textPath, 7, 22, CurrentViewForm());
+  ViewFile(textPath, kArticleBand.FirstRow, kArticleBand.LastRow, CurrentViewForm());
   DeleteIfExists(textPath);
   DeleteIfExists(headerPath);
 }

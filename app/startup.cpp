@@ -230,7 +230,7 @@ void ShowExitBanner() {
 }
 
 void ShutDown() {
-  Console().SetCursorInfo(25, true);
+  SetCursorVisible(true);
   SetTextColor(7);
   ClearScreen();
   if (MusicAvailable()) ReleaseMusic();
@@ -292,7 +292,7 @@ int RunMagazine(int argc, char** argv) {
   SetConsoleObjects(new TOutput(true), new TInput());
   // The cursor would only sit in the art: it shows in the input line alone,
   // and again on every way out.
-  Console().SetCursorInfo(25, false);
+  SetCursorVisible(false);
   Screen->ClearScreen();
   ResetTerminal();
   ProgramDir = ExecutableDirectory();

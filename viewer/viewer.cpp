@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fd_io.h"
+#include "base/key_codes.h"
 #include "base/windows_names.h"
 #include "console/tables/cp437.h"
 #include "process/program_env.h"
@@ -21,21 +22,7 @@ namespace vora {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kCtrlZ = 26;
-
-// Extended key codes.
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgDn = 81;
+using namespace keys;
 
 // File names are UTF-8 where the system takes them so: on Windows every path
 // goes to the wide-character calls from UTF-8; on POSIX the locale decides.
@@ -376,7 +363,7 @@ std::string StripAnsiColors(const std::string& text) {
   result.reserve(text.size());
   int state = 0;
   for (const char ch : text) {
-    if (ch == '\x1b') {
+    if (ch == static_cast<char>(kEsc)) {
       state = 1;
     } else if (ch == 'm' && state == 1) {
       state = 2;
@@ -387,9 +374,8 @@ std::string StripAnsiColors(const std::string& text) {
   return result;
 }
 
-std::size_t SaveBlockSize = 65536;
-
-bool SaveAsText(const std::string& source, const std::string& target, bool utf8, int* error) {
+bool SaveAsText(const std::string& source, const std::string& target, bool utf8, int* error,
+                std::size_t blockSize) {
   int ignored = 0;
   int& why = error != nullptr ? *error : ignored;
   why = 0;
@@ -433,8 +419,8 @@ bool SaveAsText(const std::string& source, const std::string& target, bool utf8,
     lineOpen = false;
   };
 
-  char block[65536];
-  const std::size_t blockSize = std::clamp<std::size_t>(SaveBlockSize, 1, sizeof block);
+  char block[kSaveBlockSize];
+  blockSize = std::clamp<std::size_t>(blockSize, 1, sizeof block);
   while (ok && !atEnd) {
     const ssize_t got = ReadRetrying(in, block, blockSize);
     if (got < 0) {

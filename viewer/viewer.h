@@ -84,11 +84,11 @@ bool SaveArticle(const std::string& source, const std::string& name);
 // target (file, directory or link) is never touched. When the target cannot be
 // created or fully written, nothing is left behind, the result is false and
 // *error (when given) holds the errno value (EEXIST for an existing target).
+// blockSize: the bytes read at a time and gathered before a write (clamped to 1
+// to 65536; tests make it small so that short texts cross block boundaries).
+inline constexpr std::size_t kSaveBlockSize = 65536;
 bool SaveAsText(const std::string& source, const std::string& target, bool utf8 = false,
-                int* error = nullptr);
-// Bytes SaveAsText reads at a time and gathers before it writes (1 to 65536;
-// tests make it small so that short texts cross its block boundaries).
-extern std::size_t SaveBlockSize;
+                int* error = nullptr, std::size_t blockSize = kSaveBlockSize);
 
 // The text without everything from an ESC through the next "m" (and without the
 // rest after an ESC that no "m" follows).

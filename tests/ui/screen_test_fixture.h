@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/key_codes.h"
 #include "console/drivers/console_device.h"
 #include "console/memory/memory_device.h"
 #include "tests/support/screen_fixture.h"
@@ -47,9 +48,9 @@ inline const TestKey kPgDn = Ext(81);
 inline const TestKey kDel = Ext(83);
 inline const TestKey kCtrlLeft = Ext(75, kLeftCtrlPressed);
 inline const TestKey kCtrlRight = Ext(77, kLeftCtrlPressed);
-inline const TestKey kEnter = Ch(13);
-inline const TestKey kEscape = Ch(27);
-inline const TestKey kBackspace = Ch(8);
+inline const TestKey kEnter = Ch(keys::kEnter);
+inline const TestKey kEscape = Ch(keys::kEsc);
+inline const TestKey kBackspace = Ch(keys::kBackspace);
 
 // Names parameterised cases after their Name field.
 struct CaseName {

@@ -38,10 +38,8 @@ TEST_P(SaveAsTextTest, SavedAsPlainText) {
   // Where the saver's blocks end does not matter: a CR at the end of one block
   // and its LF at the start of the next, a code or the 255-byte cut across two.
   for (const std::size_t block : {1, 2, 3, 7, 254, 255, 256}) {
-    SaveBlockSize = block;
     const std::string small = dir.File("small" + std::to_string(block) + ".txt");
-    const bool ok = SaveAsText(source, small);
-    SaveBlockSize = 65536;
+    const bool ok = SaveAsText(source, small, false, nullptr, block);
     ASSERT_TRUE(ok) << block;
     EXPECT_EQ(ReadAll(small), GetParam().Saved) << "blocks of " << block;
   }
