@@ -101,7 +101,7 @@ std::string ExecutableDirectory() {
   return AddSlash(NarrowPath(path.substr(0, sep)));
 }
 
-std::string MakeRunFolder(std::string& error) {
+std::string MakeRunFolder(std::string& error, const std::string& label) {
   // The reader's own temporary folder (%TMP%, %TEMP% or the profile's), which no
   // other user can enter; the run's folder inside it has a fresh name.
   std::wstring base(MAX_PATH + 1, L'\0');
@@ -113,7 +113,8 @@ std::string MakeRunFolder(std::string& error) {
   base.resize(n);
   const std::string dir = AddSlash(NarrowPath(base));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string folder = dir + "vora-" + std::to_string(GetCurrentProcessId()) + "-" +
+    const std::string folder = dir + "vora-" + (label.empty() ? "" : label + "-") +
+                               std::to_string(GetCurrentProcessId()) + "-" +
                                std::to_string(freshCounter.fetch_add(1));
     if (CreateDirectoryW(WidePath(folder).c_str(), nullptr)) {
       RegisterRunFolder(folder);
