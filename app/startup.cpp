@@ -419,7 +419,7 @@ int RunMagazine(int argc, char** argv) {
     BeginCall(commandLine.Door ? door.Node : 0, CallerAlias(), caller->BytesWrittenCounter());
     // Saves go to the caller, never into a folder of the host.
     SendSavesToCaller(caller);
-    if (commandLine.Door && commandLine.DoorPath != "-" && door.MinutesLeft > 1) {
+    if (commandLine.Door && commandLine.DoorPath != "-" && door.MinutesLeft > 0) {
       caller->SetTimeWarning(
           caller->TickCount() + static_cast<uint64_t>(door.MinutesLeft - 1) * 60000u,
           "One minute left: the call ends in a minute.");

@@ -6,6 +6,7 @@ back; the telnet layer under the real telnet client; the drop files a BBS
 gives; the sysop's log; the run folder held through a swap."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -174,3 +175,208 @@ def test_without_sz_the_save_says_it_is_not_available(ctx):
     finally:
         call.close()
         shutil.rmtree(empty, ignore_errors=True)
+
+
+# --- over a telnet door's socket ---
+
+class TelnetCall:
+    """The test launcher standing in for the BBS, and a caller in a tmux pane:
+    the real telnet client, or the ZMODEM-taking caller program."""
+
+    def __init__(self, ctx, client="telnet", mode="receive", drop="door32", minutes=60,
+                 args=(), cols=80, rows=25):
+        self.prog_dir, self.exe = fresh_program_dir(ctx.bin)
+        self.dir = tempfile.mkdtemp(prefix="vora-telnetcall-")
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.recv = os.path.join(self.dir, "recv")
+        os.mkdir(self.recv)
+        self.events = os.path.join(self.dir, "events")
+        port_file = os.path.join(self.dir, "port")
+        cmd = [sys.executable, os.path.join(HERE, "door_launcher.py"), "--bin", self.exe,
+               "--dir", self.dir, "--minutes", str(minutes), "--drop", drop,
+               "--port-file", port_file]
+        cmd += ["--", *args] if args else []
+        self.launcher = subprocess.Popen(cmd, stdout=subprocess.DEVNULL,
+                                         env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime))
+        end = time.monotonic() + 20
+        while not os.path.exists(port_file) and time.monotonic() < end:
+            time.sleep(0.05)
+        with open(port_file) as f:
+            self.port = int(f.read())
+        if client == "telnet":
+            argv = ["telnet", "127.0.0.1", str(self.port)]
+        else:
+            argv = [sys.executable, CALLER, "--dir", self.recv, "--mode", mode, "--events",
+                    self.events, "--connect", str(self.port)]
+        self.pane = Pane(argv, cols=cols, rows=rows, env={"LC_ALL": "C.UTF-8"})
+        self.raw = os.path.join(self.dir, "wire")
+        self.pane.pipe_output(self.raw)
+
+    def status(self, timeout=60):
+        path = os.path.join(self.dir, "status")
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if os.path.exists(path):
+                with open(path) as f:
+                    return int(f.read())
+            time.sleep(0.1)
+        raise AssertionError("the magazine did not end; screen:\n" + self.pane.text())
+
+    def stderr(self):
+        with open(os.path.join(self.dir, "stderr"), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def close(self):
+        try:
+            with open(os.path.join(self.dir, "pid")) as f:
+                pid = int(f.read())
+        except (OSError, ValueError):
+            pid = None
+        if pid and self.launcher.poll() is None:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
+        if self.launcher.poll() is None:
+            self.launcher.terminate()
+        self.launcher.wait(10)
+        self.pane.close()
+        shutil.rmtree(self.prog_dir, ignore_errors=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def test_save_reaches_the_caller_over_telnet(ctx):
+    call = TelnetCall(ctx, client="zmodem")
+    try:
+        p = call.pane
+        wait_menu(p)
+        open_fire(p)
+        page = start_save(p, "fire.txt")
+        p.wait_for(lambda q: "Sent" in q.text() and "fire.txt, " in q.text(), 60, "sent")
+        with open(os.path.join(call.recv, "fire.txt"), "rb") as f:
+            got = f.read()
+        # The caller's terminal answered UTF-8 (tmux decodes it): the text is UTF-8 too.
+        assert got == expected_save(ctx.repo, "fire", utf8=True)
+        assert events(call.events) == ["offer", "rz 0"], events(call.events)
+        p.send("q")
+        p.wait_for(lambda q: q.lines() == page, 20, "the page back")
+        leave(p)
+        assert call.status() == 0
+        assert os.listdir(call.runtime) == [] and sorted(os.listdir(call.prog_dir)) == ["vora"]
+        # The sysop's line: standard error is the BBS's here, not the caller's.
+        lines = [l for l in call.stderr().split("\n") if l]
+        assert len(lines) == 1, lines
+        line = lines[0]
+        assert line.startswith('vora: call node=1 alias="ada" start=') and line.endswith(
+            " end=exit key"), line
+        sent = int(line.split(" sent=")[1].split()[0])
+        assert sent > len(got), line
+    finally:
+        call.close()
+
+
+def field_shows(pane, text):
+    """The input line of the save prompt holds exactly text (then its blank cells)."""
+    return re.search(r"[ █]" + re.escape(text) + "░", pane.text()) is not None
+
+
+def test_telnet_resize_mid_save_is_a_resize_not_keys(ctx):
+    call = TelnetCall(ctx, client="telnet")
+    try:
+        p = call.pane
+        wait_menu(p)
+        open_fire(p)
+        page = p.lines()
+        p.send("C-s")
+        p.wait_for("Enter Filename:", 15)
+        p.send_text("ab")
+        p.wait_for(lambda q: field_shows(q, "ab"), 10, "ab typed")
+        # The client's window shrinks: its NAWS reaches the door as the size,
+        # which then asks for room on the first row.
+        p.resize(70, 20)
+        p.wait_for(lambda q: "Needs 80x25, terminal is 70x20" in q.row(1), 20, "the size notice")
+        p.resize(80, 25)
+        p.wait_for(lambda q: "Needs 80x" not in q.text(), 20, "the notice gone")
+        p.wait_still(0.5, 20)
+        p.send_text("c")
+        # Nothing of the window size was read as keys (Ctrl+Y, "P", "√", "÷"):
+        # the field holds exactly what was typed.
+        p.wait_for(lambda q: field_shows(q, "abc"), 10, "abc in the field")
+        p.send("Enter")
+        p.wait_for(lambda q: " YES " in q.text() and " NO " in q.text(), 15, "the yes/no prompt")
+        p.send("y")
+        # The telnet client takes no downloads: the transfer is given up.
+        p.wait_for(lambda q: "your terminal did not accept the file" in q.text().lower(), 30,
+                   "the refusal")
+        p.send("q")
+        p.wait_for(lambda q: q.lines() == page, 20, "the page restored")
+        leave(p)
+        assert call.status() == 0
+        assert os.listdir(call.runtime) == []
+    finally:
+        call.close()
+
+
+def test_door_sys_and_dorinfo_doors(ctx):
+    for drop in ("doorsys", "dorinfo"):
+        call = TelnetCall(ctx, client="telnet", drop=drop)
+        try:
+            p = call.pane
+            wait_menu(p)
+            # The run folder carries the node: 2 in both files (DORINFO1.DEF has
+            # none: node 0 makes no label).
+            folders = os.listdir(call.runtime)
+            assert len(folders) == 1, folders
+            if drop == "doorsys":
+                assert folders[0].startswith("vora-node2-"), folders
+            p.send("x")
+            assert call.status() == 0, call.stderr()
+            p.wait_for(">  VORA emag.", 30)
+            assert os.listdir(call.runtime) == []
+            line = call.stderr().strip()
+            want = 'node=2 alias="ada"' if drop == "doorsys" else 'node=0 alias="ada"'
+            assert want in line and line.endswith("end=exit key"), (drop, line)
+        finally:
+            call.close()
+
+
+def test_handles_that_carry_no_caller_are_refused_at_once(ctx):
+    import socket
+
+    listening = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listening.bind(("127.0.0.1", 0))
+    listening.listen(1)
+    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    r, w = os.pipe()
+    work = tempfile.mkdtemp(prefix="vora-handles-")
+    try:
+        cases = [(listening.fileno(), "is a listening socket"),
+                 (udp.fileno(), "not a stream socket"), (r, "is a pipe, not a socket")]
+        for fd, why in cases:
+            os.set_inheritable(fd, True)
+            drop = os.path.join(work, "DOOR32.SYS")
+            with open(drop, "w", newline="") as f:
+                f.write("".join(x + "\r\n" for x in
+                                ["2", str(fd), "115200", "BBS", "1", "Ada", "ada", "20", "30",
+                                 "1", "1"]))
+            start = time.monotonic()
+            out = subprocess.run([ctx.bin, "--door", drop], stdin=subprocess.DEVNULL,
+                                 capture_output=True, pass_fds=(fd,), timeout=30,
+                                 env=dict(os.environ, XDG_RUNTIME_DIR=work))
+            err = out.stderr.decode()
+            assert out.returncode == 1 and err.count("\n") == 1, (fd, err)
+            assert f"line 2 (comm handle): handle {fd} " in err and why in err, err
+            assert time.monotonic() - start < 5
+        # --telnet on standard streams: they must be a caller's socket too.
+        out = subprocess.run([ctx.bin, "--door", "-", "--telnet"], stdin=r,
+                             capture_output=True, timeout=30)
+        err = out.stderr.decode()
+        assert out.returncode == 1 and "standard input is a pipe, not a socket" in err, err
+        assert sorted(os.listdir(work)) == ["DOOR32.SYS"]
+    finally:
+        listening.close()
+        udp.close()
+        os.close(r)
+        os.close(w)
+        shutil.rmtree(work, ignore_errors=True)
