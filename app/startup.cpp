@@ -409,6 +409,10 @@ int RunMagazine(int argc, char** argv) {
       commandLine.Door && door.Node > 0 ? "node" + std::to_string(door.Node) : std::string();
   RunDir = MakeRunFolder(folderError, label);
   if (RunDir.empty()) FatalError(folderError);
+  // The folder by its handle from here on: what is read and loaded from it
+  // (screens, texts, the music library) comes from the folder made, even if
+  // another is put in its place.
+  if (const std::string held = RunFolderViaHandle(); !held.empty()) RunDir = held;
   SetSlashPace(SlashPaceFromArguments(ProgramArgs));
   if (commandLine.Ascii || (commandLine.Door && door.WantsAscii())) App.AsciiSuffix = "_asc";
   App.Silent = StartsSilent(commandLine, SshSession());

@@ -26,6 +26,8 @@ struct Slot {
 
 Slot slots[kSlots];
 Slot runFolder;
+// The name the program knows the folder by, when not its path.
+char runFolderAlias[kPathMax] = {};
 std::atomic<int> runFolderFd{-1};
 
 void Register(const std::string& path, bool folder) {
@@ -85,10 +87,12 @@ void ForgetTemporaryFile(const std::string& path) {
   }
 }
 
-void RegisterRunFolder(const std::string& path, int fd) {
-  if (path.empty() || path.size() >= kPathMax) return;
+void RegisterRunFolder(const std::string& path, int fd, const std::string& viaHandle) {
+  if (path.empty() || path.size() >= kPathMax || viaHandle.size() >= kPathMax) return;
   std::memcpy(runFolder.Path, path.c_str(), path.size() + 1);
-  runFolderFd.store(fd);
+  std::memcpy(runFolderAlias, viaHandle.c_str(), viaHandle.size() + 1);
+  const int old = runFolderFd.exchange(fd);
+  if (old >= 0 && old != fd) close(old);  // a run makes one; tests make several
   runFolder.Used.store(true);
 }
 
@@ -96,14 +100,23 @@ int RunFolderFd() {
   return runFolder.Used.load() ? runFolderFd.load() : -1;
 }
 
+std::string RunFolderViaHandle() {
+  if (!runFolder.Used.load() || runFolderAlias[0] == '\0') return "";
+  return std::string(runFolderAlias) + "/";
+}
+
 bool InRunFolder(const std::string& path, std::string& relative) {
   if (!runFolder.Used.load() || runFolderFd.load() < 0) return false;
-  const std::size_t n = std::strlen(runFolder.Path);
-  if (path.size() <= n + 1 || path.compare(0, n, runFolder.Path) != 0 || path[n] != '/') {
-    return false;
+  for (const char* name : {static_cast<const char*>(runFolder.Path),
+                           static_cast<const char*>(runFolderAlias)}) {
+    const std::size_t n = std::strlen(name);
+    if (n == 0 || path.size() <= n + 1 || path.compare(0, n, name) != 0 || path[n] != '/') {
+      continue;
+    }
+    relative = path.substr(n + 1);
+    return true;
   }
-  relative = path.substr(n + 1);
-  return true;
+  return false;
 }
 
 void RemoveTemporaryFilesNow() {

@@ -22,9 +22,16 @@ void RegisterTemporaryFolder(const std::string& path);
 void ForgetTemporaryFile(const std::string& path);
 // Remember the run's folder and its handle (-1 where there is none): removed
 // (when empty) after the files, and only while its name still names it.
-void RegisterRunFolder(const std::string& path, int fd = -1);
+// viaHandle, when not empty, is the name the program uses for it instead, one
+// that reaches the folder through the handle (/proc/self/fd/N).
+void RegisterRunFolder(const std::string& path, int fd = -1, const std::string& viaHandle = "");
 // The run folder's handle, -1 before it is made.
 int RunFolderFd();
+// The name that reaches the run's folder through its handle, with a
+// trailing '/' ("" where the system offers none): what the program reads and
+// loads there then comes from the folder it made even if another is put in
+// its place.
+std::string RunFolderViaHandle();
 // When path lies inside the run's folder (held by a handle): true, with the
 // part after the folder in relative.
 bool InRunFolder(const std::string& path, std::string& relative);

@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 
+from common import Run
 from tmuxlib import Pane, fresh_program_dir
 from test_session import expected_save
 
@@ -105,7 +106,7 @@ def test_save_reaches_the_caller_over_a_pty(ctx):
             assert f.read() == want
         assert events(call.events) == ["offer", "rz 0"], events(call.events)
         # Nothing of the save is on the host: not in the run folder, not beside the program.
-        assert p.run_files() == [] or "send" not in p.run_files(), p.run_files()
+        assert not any("/send" in f for f in p.run_files()), p.run_files()
         assert sorted(os.listdir(call.prog_dir)) == ["vora"]
         p.send("q")
         p.wait_for(lambda q: q.lines() == page, 20, "the page back")
@@ -132,7 +133,7 @@ def test_a_terminal_that_never_answers_gets_the_page_back(ctx):
         p.wait_for(lambda q: q.lines() == page, 20, "the page restored")
         assert events(call.events) == ["offer"]
         assert received(call.recv) == []
-        assert "send" not in p.run_files()
+        assert not any("/send" in f for f in p.run_files()), p.run_files()
         leave(p)
         assert os.listdir(p.runtime) == [] and sorted(os.listdir(call.prog_dir)) == ["vora"]
     finally:
@@ -380,3 +381,31 @@ def test_handles_that_carry_no_caller_are_refused_at_once(ctx):
         os.close(r)
         os.close(w)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def test_a_run_folder_swapped_mid_run_neither_receives_nor_loses_files(ctx):
+    with Run(ctx) as run:
+        run.to_main_menu()
+        folder = run.run_dir()
+        held = os.path.join(run.pane.runtime, "moved-away")
+        os.rename(folder, held)
+        # Another folder under the same name, of another owner, with a file of its own.
+        os.mkdir(folder, 0o700)
+        with open(os.path.join(folder, "theirs"), "w") as f:
+            f.write("theirs")
+        os.chown(os.path.join(folder, "theirs"), 65534, 65534)
+        os.chown(folder, 65534, 65534)
+        # The articles menu writes its background and reads it back: from the
+        # folder the run made.
+        p = run.pane
+        p.send("Down", "Enter")
+        p.wait_for(lambda q: "da news" in q.text().lower(), 40, "the articles")
+        assert "not found" not in p.text()
+        assert "articles.ans" in os.listdir(held), os.listdir(held)
+        assert os.listdir(folder) == ["theirs"]
+        p.send("Escape")
+        p.wait_for(lambda q: "e x i t" in q.row(14), 40, "the main menu")
+        assert run.exit_with_x() == 0
+        # The other folder is as it was; the run's own lost every file.
+        assert os.listdir(folder) == ["theirs"] and os.stat(folder).st_uid == 65534
+        assert os.listdir(held) == [], os.listdir(held)
