@@ -1,6 +1,8 @@
 #include "app/remote_save.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -237,6 +239,17 @@ SendOutcome SendFileToCaller(TerminalDevice& device, int dirFd, const std::strin
   const int sz = pair[0];
   fcntl(sz, F_SETFL, fcntl(sz, F_GETFL) | O_NONBLOCK);
 
+  // ZMODEM is a run of small exchanges: on a TCP connection each would wait
+  // for Nagle's acknowledgement. The socket's own setting comes back afterwards.
+  int noDelay = 0;
+  socklen_t noDelayLength = sizeof noDelay;
+  const int out = device.InputFd();
+  const bool tcp = getsockopt(out, IPPROTO_TCP, TCP_NODELAY, &noDelay, &noDelayLength) == 0;
+  if (tcp && noDelay == 0) {
+    const int on = 1;
+    setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+
   const uint64_t start = NowMs();
   uint64_t lastTraffic = start;
   bool accepted = false;
@@ -300,6 +313,7 @@ SendOutcome SendFileToCaller(TerminalDevice& device, int dirFd, const std::strin
     StopChild(pid, status);
   }
   close(sz);
+  if (tcp && noDelay == 0) setsockopt(out, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   SendOutcome outcome = SendOutcome::Sent;
   if (dropped) {
     outcome = SendOutcome::Dropped;

@@ -225,7 +225,7 @@ std::string DoorGreeting(const TerminalDevice& caller) {
     line += "UTF-8";
   } else {
     line += caller.ProbedUtf8() == -1 && commandLine.Output == Charset::Detect
-                ? "code page 437 (your terminal did not answer)"
+                ? "code page 437 (terminal silent)"
                 : "code page 437";
   }
   return line.substr(0, 79);

@@ -409,3 +409,60 @@ def test_a_run_folder_swapped_mid_run_neither_receives_nor_loses_files(ctx):
         # The other folder is as it was; the run's own lost every file.
         assert os.listdir(folder) == ["theirs"] and os.stat(folder).st_uid == 65534
         assert os.listdir(held) == [], os.listdir(held)
+
+
+def test_a_silent_caller_gets_code_page_437_and_the_call_is_logged(ctx):
+    """A caller's terminal that answers nothing (no cursor report, no telnet):
+    on a BBS that is a code page 437 terminal. Its line dropping is logged."""
+    import socket
+
+    prog_dir, exe = fresh_program_dir(ctx.bin)
+    work = tempfile.mkdtemp(prefix="vora-silent-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
+    log = os.path.join(work, "calls.log")
+    port_file = os.path.join(work, "port")
+    launcher = subprocess.Popen(
+        [sys.executable, os.path.join(HERE, "door_launcher.py"), "--bin", exe, "--dir", work,
+         "--port-file", port_file, "--alias", "Grace Hopper", "--", "--log", log],
+        stdout=subprocess.DEVNULL, env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+    try:
+        end = time.monotonic() + 20
+        while not os.path.exists(port_file) and time.monotonic() < end:
+            time.sleep(0.05)
+        with open(port_file) as f:
+            port = int(f.read())
+        conn = socket.create_connection(("127.0.0.1", port))
+        conn.settimeout(1)
+        wire = b""
+        end = time.monotonic() + 40
+        while b"e x i t" not in wire and time.monotonic() < end:
+            try:
+                wire += conn.recv(65536)
+            except socket.timeout:
+                pass
+        assert b"e x i t" in wire, wire[-400:]
+        assert b"\xdb" in wire and "█".encode() not in wire
+        # The door's own greeting names the caller and what it sends.
+        assert b"vora door, node 1, for Grace Hopper: code page 437 (terminal silent)" in wire, \
+            wire[:600]
+        conn.close()
+        assert launcher.wait(60) == 0
+        with open(os.path.join(work, "status")) as f:
+            assert int(f.read()) == 0
+        with open(log) as f:
+            lines = f.read().split("\n")
+        assert len(lines) == 2 and lines[1] == "", lines
+        assert lines[0].startswith('vora: call node=1 alias="Grace Hopper" start=')
+        assert lines[0].endswith(" end=dropped"), lines[0]
+        assert os.stat(log).st_mode & 0o777 == 0o600
+        # --log takes the line off standard error.
+        with open(os.path.join(work, "stderr")) as f:
+            assert f.read() == ""
+        assert os.listdir(runtime) == []
+    finally:
+        if launcher.poll() is None:
+            launcher.terminate()
+            launcher.wait(10)
+        shutil.rmtree(prog_dir, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
