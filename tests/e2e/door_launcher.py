@@ -11,6 +11,7 @@ exit status goes into the file "status" of the folder, its standard error into
 
     door_launcher.py --bin VORA --dir FOLDER [--emulation N] [--minutes N]
                      [--stdio] [--drop door32|doorsys|dorinfo] [--alias NAME]
+                     [--no-negotiation [--wait SECONDS]]
                      [--port-file FILE] [-- more magazine arguments]
 
 --stdio hands the connection over as standard input and output instead
@@ -84,6 +85,10 @@ def main():
     ap.add_argument("--stdio", action="store_true")
     ap.add_argument("--drop", default="door32", choices=("door32", "doorsys", "dorinfo"))
     ap.add_argument("--alias", default="ada")
+    # A BBS that leaves telnet to the door: nothing is offered before it
+    # starts, which is so many seconds after the call comes in.
+    ap.add_argument("--no-negotiation", action="store_true")
+    ap.add_argument("--wait", type=float, default=0)
     ap.add_argument("--port-file")
     ap.add_argument("rest", nargs="*")
     args = ap.parse_args()
@@ -101,8 +106,11 @@ def main():
 
     conn, _ = server.accept()
     server.close()
-    conn.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, SGA]))
-    drop_telnet_answers(conn, 0.5)
+    if not args.no_negotiation:
+        conn.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, SGA]))
+        drop_telnet_answers(conn, 0.5)
+    else:
+        time.sleep(args.wait)  # what the client sends meanwhile waits for the door
 
     fd = conn.fileno()
     os.set_inheritable(fd, True)

@@ -185,7 +185,7 @@ class TelnetCall:
     the real telnet client, or the ZMODEM-taking caller program."""
 
     def __init__(self, ctx, client="telnet", mode="receive", drop="door32", minutes=60,
-                 args=(), cols=80, rows=25):
+                 args=(), cols=80, rows=25, negotiate=True, wait=0):
         self.prog_dir, self.exe = fresh_program_dir(ctx.bin)
         self.dir = tempfile.mkdtemp(prefix="vora-telnetcall-")
         self.runtime = os.path.join(self.dir, "runtime")
@@ -197,6 +197,8 @@ class TelnetCall:
         cmd = [sys.executable, os.path.join(HERE, "door_launcher.py"), "--bin", self.exe,
                "--dir", self.dir, "--minutes", str(minutes), "--drop", drop,
                "--port-file", port_file]
+        if not negotiate:
+            cmd += ["--no-negotiation", "--wait", str(wait)]
         cmd += ["--", *args] if args else []
         self.launcher = subprocess.Popen(cmd, stdout=subprocess.DEVNULL,
                                          env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime))
@@ -317,6 +319,39 @@ def test_telnet_resize_mid_save_is_a_resize_not_keys(ctx):
         assert os.listdir(call.runtime) == []
     finally:
         call.close()
+
+
+def test_the_telnet_client_in_character_mode_and_left_to_the_door(ctx):
+    """The BBS offers nothing: the door's own offer puts the client in
+    character mode; or the client asks for it first (mode character, typed at
+    its prompt before the door starts), and the door's offer crosses that."""
+    for first in (False, True):
+        call = TelnetCall(ctx, client="telnet", negotiate=False, wait=4 if first else 0)
+        try:
+            p = call.pane
+            if first:
+                p.wait_for("Escape character is", 20)
+                p.send("C-]")
+                p.wait_for("telnet>", 10)
+                p.send_text("mode character")
+                p.send("Enter")
+            wait_menu(p)
+            open_fire(p)
+            page = p.lines()
+            p.send("C-s")
+            p.wait_for("Enter Filename:", 15)
+            p.send_text("abc")
+            # Each key went at once, and nothing of the negotiation was typed.
+            p.wait_for(lambda q: field_shows(q, "abc"), 10, "abc in the field")
+            p.send("Enter")
+            p.wait_for(lambda q: " YES " in q.text() and " NO " in q.text(), 15, "the yes/no")
+            p.send("n")
+            p.wait_for(lambda q: q.lines() == page, 20, "the page back")
+            leave(p)
+            assert call.status() == 0, call.stderr()
+            assert os.listdir(call.runtime) == []
+        finally:
+            call.close()
 
 
 def test_door_sys_and_dorinfo_doors(ctx):
