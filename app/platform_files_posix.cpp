@@ -178,8 +178,8 @@ std::string MakeRunFolder(std::string& error, const std::string& label) {
   // handle, it is kept for the program to use (RunFolderViaHandle).
   const std::string viaHandle = "/proc/self/fd/" + std::to_string(fd);
   struct stat seen {};
-  const bool reachable = stat(viaHandle.c_str(), &seen) == 0 && seen.st_dev == st.st_dev &&
-                         seen.st_ino == st.st_ino;
+  const bool reachable =
+      stat(viaHandle.c_str(), &seen) == 0 && seen.st_dev == st.st_dev && seen.st_ino == st.st_ino;
   RegisterRunFolder(folder, fd, reachable ? viaHandle : "");
   return folder + "/";
 }

@@ -105,10 +105,19 @@ std::string RunFolderViaHandle() {
   return std::string(runFolderAlias) + "/";
 }
 
+std::string ShownPath(const std::string& path) {
+  const std::size_t n = std::strlen(runFolderAlias);
+  if (!runFolder.Used.load() || n == 0 || path.compare(0, n, runFolderAlias) != 0 ||
+      (path.size() > n && path[n] != '/')) {
+    return path;
+  }
+  return runFolder.Path + path.substr(n);
+}
+
 bool InRunFolder(const std::string& path, std::string& relative) {
   if (!runFolder.Used.load() || runFolderFd.load() < 0) return false;
-  for (const char* name : {static_cast<const char*>(runFolder.Path),
-                           static_cast<const char*>(runFolderAlias)}) {
+  for (const char* name :
+       {static_cast<const char*>(runFolder.Path), static_cast<const char*>(runFolderAlias)}) {
     const std::size_t n = std::strlen(name);
     if (n == 0 || path.size() <= n + 1 || path.compare(0, n, name) != 0 || path[n] != '/') {
       continue;

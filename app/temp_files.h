@@ -32,6 +32,9 @@ int RunFolderFd();
 // loads there then comes from the folder it made even if another is put in
 // its place.
 std::string RunFolderViaHandle();
+// The path as a reader knows it: a path through the handle's name given with
+// the folder's own path instead (for messages).
+std::string ShownPath(const std::string& path);
 // When path lies inside the run's folder (held by a handle): true, with the
 // part after the folder in relative.
 bool InRunFolder(const std::string& path, std::string& relative);

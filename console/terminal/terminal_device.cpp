@@ -362,7 +362,10 @@ void TerminalDevice::FromConnection(const uint8_t* buf, std::size_t n, std::stri
   }
   telnet_.Feed(buf, n, data);
   const std::string replies = telnet_.TakeReplies();
-  if (!replies.empty()) {
+  if (!replies.empty() && config_.Sink) {
+    config_.Sink(replies);
+    bytesWritten_ += replies.size();
+  } else if (!replies.empty() && !outputBroken_) {
     uint64_t written = 0;
     WriteOut(replies.data(), replies.size(), 1000, written);
     bytesWritten_ += written;

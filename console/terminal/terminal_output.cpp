@@ -250,8 +250,9 @@ void TerminalDevice::FlushOut() {
   if (out.empty()) return;
   bool complete = true;
   if (config_.Sink) {
-    config_.Sink(out);
-    bytesWritten_ += out.size();
+    const std::string escaped = config_.Telnet ? TelnetFilter::Escape(out) : std::string();
+    config_.Sink(config_.Telnet ? escaped : out);
+    bytesWritten_ += config_.Telnet ? escaped.size() : out.size();
   } else if (!outputBroken_) {
     // On telnet the byte 255 is the command escape: a cell that sends it
     // (code page 437's no-break space) goes out doubled.

@@ -100,6 +100,9 @@ TEST(RunFolderTest, AFolderSwappedInNeitherReceivesNorLosesFiles) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "ours");
+  // Messages name the folder by its own path.
+  EXPECT_EQ(ShownPath(held + "menu1.ans"), folder + "menu1.ans");
+  EXPECT_EQ(ShownPath("/elsewhere/x"), "/elsewhere/x");
   // Removing a file of the run and then everything leaves the other folder whole.
   RemoveFile(folder + "theirs");
   EXPECT_TRUE(std::filesystem::exists(real + "/theirs"));
@@ -261,6 +264,9 @@ TEST(RunFolderTest, AFolderSwappedInNeitherReceivesNorLosesFiles) {
   std::string text;
   in >> text;
   EXPECT_EQ(text, "ours");
+  // Messages name the folder by its own path.
+  EXPECT_EQ(ShownPath(held + "menu1.ans"), folder + "menu1.ans");
+  EXPECT_EQ(ShownPath("/elsewhere/x"), "/elsewhere/x");
   // Removing a file of the run and then everything leaves the other folder whole.
   RemoveFile(folder + "theirs");
   EXPECT_TRUE(std::filesystem::exists(real + "/theirs"));
