@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include "app/temp_files.h"
 #include "console/terminal/terminal_device.h"
@@ -83,14 +82,15 @@ void StopChild(pid_t pid, int& status) {
   }
 }
 
-[[noreturn]] void RunSz(int connection, int dirFd, const std::string& szPath,
-                        const std::string& name) {
+// In the child between fork and exec: only async-signal-safe calls (the
+// door may have other threads), with everything prepared beforehand.
+[[noreturn]] void RunSz(int connection, int dirFd, int null, const char* szPath,
+                        char* const* argv) {
   // The caller's connection, the program's terminal and the run folder's
   // handle stay with the door: sz sees its socket as standard input and
   // output, nothing as standard error (which may be the caller's screen).
   dup2(connection, STDIN_FILENO);
   dup2(connection, STDOUT_FILENO);
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) dup2(null, STDERR_FILENO);
   if (fchdir(dirFd) != 0) _exit(126);
   for (int fd = 3; fd < 1024; ++fd) close(fd);
@@ -98,17 +98,7 @@ void StopChild(pid_t pid, int& status) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-  // An argument vector, never a shell; the name after "--" is a file name
-  // whatever it starts with, and a plain name inside the working folder.
-  std::vector<char*> argv;
-  const std::string prog = "sz";
-  argv.push_back(const_cast<char*>(prog.c_str()));
-  argv.push_back(const_cast<char*>("-q"));
-  argv.push_back(const_cast<char*>("-b"));
-  argv.push_back(const_cast<char*>("--"));
-  argv.push_back(const_cast<char*>(name.c_str()));
-  argv.push_back(nullptr);
-  execv(szPath.c_str(), argv.data());
+  execv(szPath, argv);
   _exit(127);
 }
 
@@ -226,16 +216,21 @@ std::string FindSz() {
 SendOutcome SendFileToCaller(TerminalDevice& device, int dirFd, const std::string& name,
                              const std::string& szPath, uint32_t answerMs, uint64_t& bytes) {
   device.Flush();
+  // An argument vector, never a shell; the name after "--" is a file name
+  // whatever it starts with, and a plain name inside the working folder.
+  std::string prog = "sz", quiet = "-q", binary = "-b", end = "--", file = name;
+  char* const argv[] = {prog.data(), quiet.data(), binary.data(), end.data(), file.data(), nullptr};
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return SendOutcome::Failed;
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const pid_t pid = fork();
+  if (pid == 0) RunSz(pair[1], dirFd, null, szPath.c_str(), argv);
+  if (null >= 0) close(null);
+  close(pair[1]);
   if (pid < 0) {
     close(pair[0]);
-    close(pair[1]);
     return SendOutcome::Failed;
   }
-  if (pid == 0) RunSz(pair[1], dirFd, szPath, name);
-  close(pair[1]);
   const int sz = pair[0];
   fcntl(sz, F_SETFL, fcntl(sz, F_GETFL) | O_NONBLOCK);
 

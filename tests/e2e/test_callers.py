@@ -366,13 +366,19 @@ def test_door_sys_and_dorinfo_doors(ctx):
             assert len(folders) == 1, folders
             if drop == "doorsys":
                 assert folders[0].startswith("vora-node2-"), folders
-            p.send("x")
-            assert call.status() == 0, call.stderr()
-            p.wait_for(">  VORA emag.", 30)
+                p.send("x")
+                assert call.status() == 0, call.stderr()
+                p.wait_for(">  VORA emag.", 30)
+                end, want = "end=exit key", 'node=2 alias="ada"'
+            else:
+                # The sysop's kill: the line says so, and the files go all the same.
+                with open(os.path.join(call.dir, "pid")) as f:
+                    os.kill(int(f.read()), signal.SIGTERM)
+                assert call.status() == -signal.SIGTERM, call.stderr()
+                end, want = "end=signal 15", 'node=0 alias="ada"'
             assert os.listdir(call.runtime) == []
             line = call.stderr().strip()
-            want = 'node=2 alias="ada"' if drop == "doorsys" else 'node=0 alias="ada"'
-            assert want in line and line.endswith("end=exit key"), (drop, line)
+            assert "\n" not in line and want in line and line.endswith(end), (drop, line)
         finally:
             call.close()
 
