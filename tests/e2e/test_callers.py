@@ -452,9 +452,10 @@ def test_a_run_folder_swapped_mid_run_neither_receives_nor_loses_files(ctx):
         assert os.listdir(held) == [], os.listdir(held)
 
 
-def test_a_silent_caller_gets_code_page_437_and_the_call_is_logged(ctx):
-    """A caller's terminal that answers nothing (no cursor report, no telnet):
-    on a BBS that is a code page 437 terminal. Its line dropping is logged."""
+def silent_call(ctx, args=()):
+    """A caller's terminal that answers nothing (no cursor report, no telnet)
+    calls the door and hangs up at the main menu: what came down the line,
+    the log file's lines, the door's standard error, what is left."""
     import socket
 
     prog_dir, exe = fresh_program_dir(ctx.bin)
@@ -465,7 +466,7 @@ def test_a_silent_caller_gets_code_page_437_and_the_call_is_logged(ctx):
     port_file = os.path.join(work, "port")
     launcher = subprocess.Popen(
         [sys.executable, os.path.join(HERE, "door_launcher.py"), "--bin", exe, "--dir", work,
-         "--port-file", port_file, "--alias", "Grace Hopper", "--", "--log", log],
+         "--port-file", port_file, "--alias", "Grace Hopper", "--", "--log", log, *args],
         stdout=subprocess.DEVNULL, env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
     try:
         end = time.monotonic() + 20
@@ -483,27 +484,37 @@ def test_a_silent_caller_gets_code_page_437_and_the_call_is_logged(ctx):
             except socket.timeout:
                 pass
         assert b"e x i t" in wire, wire[-400:]
-        assert b"\xdb" in wire and "█".encode() not in wire
-        # The door's own greeting names the caller and what it sends.
-        assert b"vora door, node 1, for Grace Hopper: code page 437 (terminal silent)" in wire, \
-            wire[:600]
         conn.close()
         assert launcher.wait(60) == 0
         with open(os.path.join(work, "status")) as f:
             assert int(f.read()) == 0
         with open(log) as f:
             lines = f.read().split("\n")
-        assert len(lines) == 2 and lines[1] == "", lines
-        assert lines[0].startswith('vora: call node=1 alias="Grace Hopper" start=')
-        assert lines[0].endswith(" end=dropped"), lines[0]
         assert os.stat(log).st_mode & 0o777 == 0o600
-        # --log takes the line off standard error.
         with open(os.path.join(work, "stderr")) as f:
-            assert f.read() == ""
-        assert os.listdir(runtime) == []
+            err = f.read()
+        return wire, lines, err, os.listdir(runtime)
     finally:
         if launcher.poll() is None:
             launcher.terminate()
             launcher.wait(10)
         shutil.rmtree(prog_dir, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def test_a_silent_caller_gets_code_page_437_and_the_call_is_logged(ctx):
+    wire, lines, err, left = silent_call(ctx)
+    # On a BBS a terminal that answers nothing is a code page 437 terminal.
+    assert b"\xdb" in wire and "█".encode() not in wire
+    # The door's own greeting names the caller and what it sends.
+    assert b"vora door, node 1, for Grace Hopper: code page 437 (terminal silent)" in wire, \
+        wire[:600]
+    # One line for the call, in the --log file and not on standard error.
+    assert len(lines) == 2 and lines[1] == "", lines
+    assert lines[0].startswith('vora: call node=1 alias="Grace Hopper" start=')
+    assert lines[0].endswith(" end=dropped"), lines[0]
+    assert err == "" and left == []
+    # --utf8 still forces UTF-8.
+    wire, lines, err, left = silent_call(ctx, ("--utf8",))
+    assert "█".encode() in wire and b"for Grace Hopper: UTF-8" in wire, wire[:600]
+    assert len(lines) == 2 and lines[0].endswith(" end=dropped") and left == []
