@@ -2,6 +2,8 @@
 
 #include <csignal>
 #ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #include <cstdio>
@@ -14,6 +16,10 @@
 #include "app/app_state.h"
 #include "app/catalogues.h"
 #include "app/command_line.h"
+#ifndef _WIN32
+#include "app/call_log.h"
+#include "app/remote_save.h"
+#endif
 #include "app/door32.h"
 #include "app/fatal.h"
 #include "app/hot_keys.h"
@@ -56,6 +62,9 @@ std::unique_ptr<ConsoleDevice> terminal;
 
 CommandLine commandLine;
 DoorInfo door;
+// A line shutdown writes before the banner: why the call ended, when it was
+// not the reader's choice.
+std::string endLine;
 
 bool SshSession() {
   const char* v = std::getenv("SSH_CONNECTION");
@@ -74,17 +83,31 @@ bool ReadDoor() {
 // malformed, or that names a connection this process does not hold, ends the
 // run before anything is made: a line on standard error and status 1.
 bool ReadDoor() {
-  if (!commandLine.Door || commandLine.DoorPath == "-") return true;
-  const DoorFileResult r = ReadDoor32File(commandLine.DoorPath);
-  std::string why = r.Error;
-  if (r.Ok && r.Info.Comm != DoorComm::Local &&
-      !DoorHandleUsable(r.Info.Comm, r.Info.Handle, why)) {
-    why = "line 2 (comm handle): " + why;
-  } else if (r.Ok) {
-    door = r.Info;
-    return true;
+  if (commandLine.Telnet && !commandLine.Door) {
+    std::fputs("vora: --telnet is for a door's connection: use it with --door\n", stderr);
+    return false;
   }
-  std::fprintf(stderr, "vora: %s: %s\n", commandLine.DoorPath.c_str(), why.c_str());
+  std::string why;
+  std::string where = commandLine.DoorPath;
+  if (commandLine.Door && commandLine.DoorPath != "-") {
+    const DoorFileResult r = ReadDropFile(commandLine.DoorPath);
+    why = r.Error;
+    if (r.Ok && r.Info.Comm != DoorComm::Local && !r.Info.OnStandardStreams &&
+        !DoorHandleUsable(r.Info.Comm, r.Info.Handle, why)) {
+      why = "line 2 (comm handle): " + why;
+    } else if (r.Ok) {
+      door = r.Info;
+    }
+  }
+  // A telnet connection on standard input must be a caller's socket too.
+  if (why.empty() && commandLine.Door && commandLine.Telnet &&
+      (commandLine.DoorPath == "-" || door.OnStandardStreams || door.Comm == DoorComm::Local) &&
+      !DoorHandleUsable(DoorComm::Telnet, STDIN_FILENO, why)) {
+    where = "--telnet";
+    why = "standard input " + why.substr(why.find(' ', 7) + 1);
+  }
+  if (why.empty()) return true;
+  std::fprintf(stderr, "vora: %s: %s\n", where.c_str(), why.c_str());
   return false;
 }
 #endif
@@ -100,6 +123,12 @@ uint64_t MonotonicMs() {
 
 // The settings the command line and the door add to what the device detects.
 void AdjustDevice(TerminalDevice::Config& c) {
+  c.Telnet = commandLine.Door &&
+             (commandLine.Telnet || (commandLine.DoorPath != "-" && door.Comm == DoorComm::Telnet &&
+                                     !door.OnStandardStreams));
+  // A BBS caller's terminal that does not answer the question is a code
+  // page 437 terminal, whatever the host's locale says.
+  if (commandLine.Door && commandLine.Output == Charset::Detect) c.Utf8 = false;
   switch (commandLine.Output) {
     case Charset::Cp437:
       c.Utf8 = false;
@@ -133,7 +162,9 @@ void AdjustDevice(TerminalDevice::Config& c) {
 std::unique_ptr<TerminalDevice> OpenDevice() {
   if (!commandLine.Door || commandLine.Help) return TerminalDevice::Open(AdjustDevice);
   int in = STDIN_FILENO, out = STDOUT_FILENO;
-  if (commandLine.DoorPath != "-" && door.Comm != DoorComm::Local) in = out = door.Handle;
+  if (commandLine.DoorPath != "-" && door.Comm != DoorComm::Local && !door.OnStandardStreams) {
+    in = out = door.Handle;
+  }
   // A dropped connection must end the program through its hang-up path
   // (shutdown, files removed), not by SIGPIPE from the next write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -151,6 +182,59 @@ bool Cp437Terminal() {
     if (std::strncmp(term, name, std::strlen(name)) == 0) return true;
   }
   return false;
+}
+
+// A caller who is not at this machine: a door, or an SSH session.
+bool RemoteSession() {
+  return commandLine.Door || SshSession();
+}
+
+// Whether standard error reaches the caller (an SSH session's terminal, a
+// door's socket handed over as every standard stream): the log line must not.
+bool StderrIsCaller() {
+  if (isatty(STDERR_FILENO) == 1) return true;
+  struct stat err {
+  }, conn{};
+  if (fstat(STDERR_FILENO, &err) != 0) return false;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, door.Handle}) {
+    if (fd >= 0 && fstat(fd, &conn) == 0 && conn.st_dev == err.st_dev &&
+        conn.st_ino == err.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The caller's name for the log and the greeting: the drop file's alias, else
+// the account an SSH caller logged in as.
+std::string CallerAlias() {
+  if (commandLine.Door && !door.Alias.empty()) return door.Alias;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_name;
+  return "";
+}
+
+std::string DoorGreeting(const TerminalDevice& caller) {
+  std::string line = "vora door";
+  if (door.Node > 0) line += ", node " + std::to_string(door.Node);
+  const std::string alias = CallerAlias();
+  if (!alias.empty()) line += ", for " + alias.substr(0, 30);
+  line += ": ";
+  if (!App.AsciiSuffix.empty()) {
+    line += "plain ASCII screens";
+  } else if (caller.SendsUtf8()) {
+    line += "UTF-8";
+  } else {
+    line += caller.ProbedUtf8() == -1 && commandLine.Output == Charset::Detect
+                ? "code page 437 (terminal silent)"
+                : "code page 437";
+  }
+  return line.substr(0, 79);
+}
+
+// The cleanup of a termination signal: the call's line first, then the files.
+void SignalCleanup() {
+  EndCall(CallEnd::Signal, TerminalSession::CaughtSignal());
+  RemoveTemporaryFilesNow();
 }
 #endif
 
@@ -192,8 +276,14 @@ void RestoreForFatal() {
 #ifndef _WIN32
 // The time granted ran out, or the caller left the keyboard too long: the
 // magazine ends as on exit, banner and all.
-void LimitReachedHandler(LimitReached) {
+void LimitReachedHandler(LimitReached reached) {
+  const bool timeUp = reached == LimitReached::TimeUp;
+  endLine = timeUp ? "Your time is up: the call ends here."
+                   : "No key for " + std::to_string(IdleMinutesFor(commandLine)) +
+                         (IdleMinutesFor(commandLine) == 1 ? " minute" : " minutes") +
+                         ": the call ends here.";
   ShutDown();
+  EndCall(timeUp ? CallEnd::TimeUp : CallEnd::Idle);
   RemoveTemporaryFilesNow();
   if (terminal) terminal->Restore();
   std::_Exit(0);
@@ -206,6 +296,9 @@ void LimitReachedHandler(LimitReached) {
 // its own (tmp.ans, an article's text and header), which its caller would have
 // removed on return, so every file still registered goes as well.
 void TerminalLost() {
+#ifndef _WIN32
+  EndCall(CallEnd::Dropped);
+#endif
   ShutDown();
   RemoveTemporaryFilesNow();
   RestorePlatformConsole();
@@ -234,6 +327,7 @@ void ShutDown() {
   SetTextColor(7);
   ClearScreen();
   if (MusicAvailable()) ReleaseMusic();
+  if (!endLine.empty()) WriteLine(endLine);
   ShowExitBanner();
   ClearTemplateFields();
   if (!App.LibraryFile.empty()) DeleteIfExists(App.LibraryFile);
@@ -263,6 +357,15 @@ int RunMagazine(int argc, char** argv) {
       return 1;
     }
     if (!ReadDoor()) return 1;
+#ifndef _WIN32
+    if (RemoteSession()) {
+      const std::string logError = OpenCallLog(commandLine.LogPath, StderrIsCaller());
+      if (!logError.empty()) {
+        std::fprintf(stderr, "vora: --log: %s\n", logError.c_str());
+        return 1;
+      }
+    }
+#endif
   }
   // A door's connection need not be a terminal; the usage text goes out plainly anyway.
   if ((!commandLine.Door || commandLine.Help) && !PlatformHasConsole()) {
@@ -281,7 +384,11 @@ int RunMagazine(int argc, char** argv) {
     return 1;
   }
   SetConsoleDevice(terminal.get());
+#ifdef _WIN32
   SetPlatformSignalCleanup(RemoveTemporaryFilesNow);
+#else
+  SetPlatformSignalCleanup(SignalCleanup);
+#endif
   SetPlatformUnloadHook(UnloadMusicNow);
   SetConsoleLostHandler(TerminalLost);
 #ifndef _WIN32
@@ -298,12 +405,32 @@ int RunMagazine(int argc, char** argv) {
   ProgramDir = ExecutableDirectory();
   LocaleUtf8 = EnvironmentIsUtf8();
   std::string folderError;
-  RunDir = MakeRunFolder(folderError);
+  // A door's folder carries its node, so a sysop sees whose it is.
+  const std::string label =
+      commandLine.Door && door.Node > 0 ? "node" + std::to_string(door.Node) : std::string();
+  RunDir = MakeRunFolder(folderError, label);
   if (RunDir.empty()) FatalError(folderError);
+  // The folder by its handle from here on: what is read and loaded from it
+  // (screens, texts, the music library) comes from the folder made, even if
+  // another is put in its place.
+  if (const std::string held = RunFolderViaHandle(); !held.empty()) RunDir = held;
   SetSlashPace(SlashPaceFromArguments(ProgramArgs));
   if (commandLine.Ascii || (commandLine.Door && door.WantsAscii())) App.AsciiSuffix = "_asc";
   App.Silent = StartsSilent(commandLine, SshSession());
   if (commandLine.Help) ShowUsage();
+#ifndef _WIN32
+  const bool remote = RemoteSession();
+  if (remote) {
+    BeginCall(commandLine.Door ? door.Node : 0, CallerAlias(), caller->BytesWrittenCounter());
+    // Saves go to the caller, never into a folder of the host.
+    SendSavesToCaller(caller);
+    if (commandLine.Door && commandLine.DoorPath != "-" && door.MinutesLeft > 0) {
+      caller->SetTimeWarning(
+          caller->TickCount() + static_cast<uint64_t>(door.MinutesLeft - 1) * 60000u,
+          "One minute left: the call ends in a minute.");
+    }
+  }
+#endif
   SetMenuKeyHandler(HotKeyHandler);
   ApplyAsciiSuffix();
   try {
@@ -318,6 +445,10 @@ int RunMagazine(int argc, char** argv) {
         !Cp437Terminal()) {
       WriteLine("Terminal shows neither UTF-8 nor CP437: try --utf8, --cp437 or a UTF-8 locale");
       Delay(3000);
+    } else if (commandLine.Door) {
+      // The door's own greeting: whom it serves and what it sends.
+      WriteLine(DoorGreeting(*caller));
+      Delay(1500);
     }
 #endif
     ShowLogo();
@@ -327,6 +458,9 @@ int RunMagazine(int argc, char** argv) {
     // The reader pressed X somewhere: every menu has closed on the way here.
   }
   ShutDown();
+#ifndef _WIN32
+  EndCall(CallEnd::ExitKey);
+#endif
   return 0;
 }
 

@@ -66,7 +66,20 @@ struct SaveResult {
   bool Saved = false;
   std::string Path;   // the full path of the file written (or tried)
   std::string Error;  // why nothing was written: the path and the reason
+  // Where the save went elsewhere (to a remote caller): the window's title
+  // and its text (code page 437), in place of the path or the error.
+  std::string Heading;
+  std::string Message;
 };
+
+// In a remote session the save goes to the caller, not to a file on the host:
+// saver takes the source and the name typed and says what happened. Null
+// (the default) saves as SaveArticleAs does.
+void SetRemoteSaver(SaveResult (*saver)(const std::string& source, const std::string& name));
+
+// The sentence that refuses a name IsSafeSaveName does not take (the name in
+// UTF-8 when utf8).
+std::string SaveNameRefusal(const std::string& name, bool utf8);
 
 // The save step of the viewer: the source saved as plain text under name (typed
 // in code page 437; the file named in UTF-8 in a UTF-8 locale and always on
@@ -89,6 +102,10 @@ bool SaveArticle(const std::string& source, const std::string& name);
 inline constexpr std::size_t kSaveBlockSize = 65536;
 bool SaveAsText(const std::string& source, const std::string& target, bool utf8 = false,
                 int* error = nullptr, std::size_t blockSize = kSaveBlockSize);
+// The same copy into out, an open file descriptor that it closes (a file
+// made relative to a folder's handle). False with *error set on failure; the
+// caller removes the file then.
+bool SaveAsTextTo(const std::string& source, int out, bool utf8 = false, int* error = nullptr);
 
 // The text without everything from an ESC through the next "m" (and without the
 // rest after an ESC that no "m" follows).
