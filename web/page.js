@@ -21,7 +21,11 @@
   const statusLine = document.getElementById('status');
   const ended = document.getElementById('ended');
 
+  // One message says why the magazine cannot run (the first reason is the one).
+  let problemShown = false;
   function problem(text) {
+    if (problemShown) return;
+    problemShown = true;
     const box = document.createElement('p');
     box.className = 'problem';
     box.textContent = text;
@@ -238,9 +242,13 @@
     },
     onAbort: (what) => {
       running = false;
-      problem('The magazine could not start: its program (vora.wasm, next to this page) ' +
-              'did not load or stopped (' + what + '). Serve every file of the site from one ' +
-              'folder and reload.');
+      if (/fetching of the wasm|failed to load wasm/.test(String(what))) {
+        problem('The magazine could not start: its program, vora.wasm, was not found next to ' +
+                'this page. Serve every file of the site (build-web/site) from one folder ' +
+                'and reload.');
+      } else {
+        problem('The magazine stopped: ' + what + '. Reload the page to start again.');
+      }
     },
   };
   // The program's end unwinds the stack from inside the browser's callback as
