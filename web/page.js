@@ -58,20 +58,30 @@
   term.open(document.getElementById('screen'));
   term.write('\x1b[?25l');  // hidden until the program shows it
 
+  // The font size comes nearest to filling the window (the terminal measures
+  // its cells anew on the next frame). Only where even that spills over the
+  // stage does a transform shrink it the rest of the way: a scaled screen
+  // shows seams between the cells' backgrounds.
   const stage = document.getElementById('stage');
+  const screenBox = document.getElementById('screen');
+  let fitRounds = 0;
   function fit() {
-    const screen = term.element.querySelector('.xterm-screen');
-    for (let i = 0; i < 3; i++) {
-      const w = screen.offsetWidth, h = screen.offsetHeight;
-      if (!w || !h) return;
-      const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
-      const size = Math.max(4, Math.floor(term.options.fontSize * scale * 4) / 4);
-      if (Math.abs(size - term.options.fontSize) < 0.25 && scale >= 1) return;
+    const cells = term.element.querySelector('.xterm-screen');
+    const w = cells.offsetWidth, h = cells.offsetHeight;
+    if (!w || !h) return;
+    const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
+    const size = Math.max(4, Math.floor(term.options.fontSize * scale * 2) / 2);
+    if (fitRounds < 4 && size !== term.options.fontSize && Math.abs(scale - 1) > 0.03) {
+      fitRounds++;
       term.options.fontSize = size;
+      requestAnimationFrame(fit);
+      return;
     }
+    fitRounds = 0;
+    screenBox.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
   }
-  window.addEventListener('resize', fit);
-  fit();
+  window.addEventListener('resize', () => { fitRounds = 0; requestAnimationFrame(fit); });
+  requestAnimationFrame(fit);
   term.focus();
   document.addEventListener('pointerdown', () => term.focus());
 
