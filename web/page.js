@@ -288,6 +288,14 @@
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
+  // A page opened as a file may not fetch its program (browsers refuse it, and
+  // the refusal reaches no handler): it says so at once.
+  if (location.protocol === 'file:') {
+    problem('The magazine cannot start from a file: its program must be fetched from a web ' +
+            'server. Serve the folder, for example with "python3 -m http.server -d ' +
+            'build-web/site", and open the address it gives.');
+    return;
+  }
   const program = document.createElement('script');
   program.src = 'vora.js';
   program.onerror = () => problem('The magazine could not start: its program (vora.js, next ' +
