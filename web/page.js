@@ -57,6 +57,12 @@
   vora.terminal = term;
   term.open(document.getElementById('screen'));
   term.write('\x1b[?25l');  // hidden until the program shows it
+  // The console's bell, seen rather than heard.
+  term.onBell(() => {
+    const screen = document.getElementById('screen');
+    screen.classList.add('bell');
+    setTimeout(() => screen.classList.remove('bell'), 120);
+  });
 
   // The font size comes nearest to filling the window (the terminal measures
   // its cells anew on the next frame). Only where even that spills over the
