@@ -46,6 +46,12 @@
   args.push(...switches);
 
   // --- the terminal: 80 x 25, scaled to the window, never reflowed ---
+  if (typeof Terminal !== 'function') {
+    problem('The magazine could not start: its terminal, xterm.js, was not found next to ' +
+            'this page. Serve every file of the site (build-web/site) from one folder and ' +
+            'reload.');
+    return;
+  }
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, cursorBlink: false, cursorStyle: 'block',
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
