@@ -62,6 +62,19 @@
   });
   vora.terminal = term;
   term.open(document.getElementById('screen'));
+  // The WebGL renderer draws every cell on whole device pixels, blocks and
+  // shades as exact pixel patterns; without WebGL (or when its context is
+  // lost) the terminal's own DOM renderer takes over, which may show hairline
+  // seams between cells at some sizes.
+  if (window.WebglAddon) {
+    try {
+      const webgl = new WebglAddon.WebglAddon();
+      webgl.onContextLoss(() => webgl.dispose());
+      term.loadAddon(webgl);
+    } catch (e) {
+      console.info('vora: no WebGL, the terminal draws with the DOM renderer');
+    }
+  }
   term.write('\x1b[?25l');  // hidden until the program shows it
   // The console's bell, seen rather than heard.
   term.onBell(() => {
