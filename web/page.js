@@ -63,10 +63,25 @@
   vora.terminal = term;
   term.open(document.getElementById('screen'));
   // The WebGL renderer draws every cell on whole device pixels, blocks and
-  // shades as exact pixel patterns; without WebGL (or when its context is
-  // lost) the terminal's own DOM renderer takes over, which may show hairline
-  // seams between cells at some sizes.
-  if (window.WebglAddon) {
+  // shades as exact pixel patterns. It is used where the graphics are the
+  // hardware's: WebGL done in software (SwiftShader, llvmpipe) costs the page
+  // ten times the CPU of the terminal's own DOM renderer, which then draws
+  // instead (as it does when the WebGL context is lost), at the price of
+  // hairline seams between cells at some sizes.
+  function hardwareWebgl() {
+    try {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      if (!gl) return false;
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return !/swiftshader|llvmpipe|softpipe|software/i.test(name);
+    } catch (e) {
+      return false;
+    }
+  }
+  if (window.WebglAddon && hardwareWebgl()) {
     try {
       const webgl = new WebglAddon.WebglAddon();
       webgl.onContextLoss(() => webgl.dispose());
@@ -95,15 +110,20 @@
     const w = cells.offsetWidth, h = cells.offsetHeight;
     if (!w || !h) return;
     const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
-    const size = Math.max(4, Math.floor(term.options.fontSize * scale * 2) / 2);
-    if (fitRounds < 4 && size !== term.options.fontSize && Math.abs(scale - 1) > 0.03) {
+    let size = term.options.fontSize;
+    if (scale < 1 || scale > 1.03) size = Math.max(4, Math.floor(size * scale * 2) / 2);
+    if (fitRounds < 6 && size !== term.options.fontSize) {
       fitRounds++;
       term.options.fontSize = size;
       requestAnimationFrame(fit);
       return;
     }
     fitRounds = 0;
-    screenBox.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
+    // Centred on whole pixels: a cell edge between two pixels shows as a seam.
+    const shown = Math.min(scale, 1);
+    screenBox.style.transform = shown < 1 ? 'scale(' + shown + ')' : '';
+    screenBox.style.left = Math.floor((stage.clientWidth - w * shown) / 2) + 'px';
+    screenBox.style.top = Math.floor((stage.clientHeight - h * shown) / 2) + 'px';
   }
   window.addEventListener('resize', () => { fitRounds = 0; requestAnimationFrame(fit); });
   requestAnimationFrame(fit);
