@@ -211,12 +211,17 @@
         this.node.connect(this.gain);
         for (const [message, transfer] of this.pending) this.node.port.postMessage(message, transfer);
         this.pending = [];
-      }).catch((e) => console.error('vora music: the audio processor did not load:', e));
+        this.started();
+      }).catch((e) => {
+        console.error('vora music: the audio processor did not load:', e);
+        statusLine.textContent = 'no sound: the music player (libopenmpt.worklet.js) did not load';
+      });
       context.onstatechange = () => this.started();
       this.started();
     },
+    // Sound has started once the output runs and the processor is in place.
     started() {
-      if (!this.context || this.context.state !== 'running' || vora.audio) return;
+      if (!this.node || this.context.state !== 'running' || vora.audio) return;
       vora.audio = { context: this.context, analyser: this.analyser };
       statusLine.textContent = '';
     },
