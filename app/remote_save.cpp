@@ -187,7 +187,7 @@ SaveResult SendSave(const std::string& source, const std::string& typed) {
 
 void SendSavesToCaller(TerminalDevice* device) {
   g_caller = device;
-  SetRemoteSaver(device != nullptr ? SendSave : nullptr);
+  SetSaveDelivery(device != nullptr ? SendSave : nullptr);
 }
 
 std::string FindSz() {

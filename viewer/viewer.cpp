@@ -121,7 +121,7 @@ void ShowSaveResult(const TViewState& view, const SaveResult& result) {
   PutScreenBack(image);
 }
 
-SaveResult (*g_remoteSaver)(const std::string&, const std::string&) = nullptr;
+SaveDelivery saveDelivery = nullptr;
 
 void SaveFlow(const TViewState& view) {
   std::string name;
@@ -129,8 +129,8 @@ void SaveFlow(const TViewState& view) {
   SaveScreen(image);
   if (InputPrompt(15, 12, 67, 17, " Save Article ", "Enter Filename:", name) && !name.empty()) {
     // The reader is told where the text went, or why it did not.
-    const SaveResult result = g_remoteSaver != nullptr ? g_remoteSaver(view.FileName, name)
-                                                       : SaveArticleAs(view.FileName, name);
+    const SaveResult result = saveDelivery != nullptr ? saveDelivery(view.FileName, name)
+                                                      : SaveArticleAs(view.FileName, name);
     PutScreenBack(image);
     ShowSaveResult(view, result);
   }
@@ -271,10 +271,6 @@ const char* const kSaveNameRules =
 const char* const kSaveNameRules = "(no '/', no control characters, not blank)";
 #endif
 
-void SetRemoteSaver(SaveResult (*saver)(const std::string& source, const std::string& name)) {
-  g_remoteSaver = saver;
-}
-
 std::string SaveNameRefusal(const std::string& name, bool utf8) {
   return "\"" + (utf8 ? Cp437ToUtf8(name) : name) + "\" cannot be a file name here " +
          kSaveNameRules;
@@ -341,6 +337,10 @@ std::string WorkingFolder() {
 }
 
 }  // namespace
+
+void SetSaveDelivery(SaveDelivery delivery) {
+  saveDelivery = delivery;
+}
 
 SaveResult SaveArticleAs(const std::string& source, const std::string& name) {
   SaveResult result;

@@ -72,11 +72,6 @@ struct SaveResult {
   std::string Message;
 };
 
-// In a remote session the save goes to the caller, not to a file on the host:
-// saver takes the source and the name typed and says what happened. Null
-// (the default) saves as SaveArticleAs does.
-void SetRemoteSaver(SaveResult (*saver)(const std::string& source, const std::string& name));
-
 // The sentence that refuses a name IsSafeSaveName does not take (the name in
 // UTF-8 when utf8).
 std::string SaveNameRefusal(const std::string& name, bool utf8);
@@ -90,6 +85,14 @@ std::string SaveNameRefusal(const std::string& name, bool utf8);
 SaveResult SaveArticleAs(const std::string& source, const std::string& name);
 // SaveArticleAs(...).Saved.
 bool SaveArticle(const std::string& source, const std::string& name);
+
+// Where the viewer's save goes when it is not a file on this machine: in a
+// remote session (a door, SSH) it is sent to the caller's terminal, in the
+// browser it is offered as a download. The delivery gets the source and the
+// name typed and says what happened, as SaveArticleAs does. Null (the
+// default): SaveArticleAs.
+using SaveDelivery = SaveResult (*)(const std::string& source, const std::string& name);
+void SetSaveDelivery(SaveDelivery delivery);
 
 // Copies source to a new file target as plain text: each line cut to 255
 // characters, without pipe codes and colour sequences, ending in CR LF; with
