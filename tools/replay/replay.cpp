@@ -18,9 +18,11 @@
 // a menu's mark holds, for each cell, every look the cell takes during a whole
 // wave cycle.
 //
+// Files the run leaves in its program folder (saved articles) are printed too.
 // The program runs silent (the music has no part in what the screen shows),
 // in a UTF-8 locale, with its program folder and run folder in a fresh
 // temporary folder that is removed at the end.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,10 +170,50 @@ class ReplayDevice : public MemoryDevice {
 
   const std::vector<Mark>& Marks() const { return marks_; }
 
+  // Writes: the cells they reach are noted, so that a mark knows which cells
+  // still show what they showed at the mark before.
+  void WriteCells(const ScreenCell* cells, int width, int height,
+                  const ConsoleRect& target) override {
+    MemoryDevice::WriteCells(cells, width, height, target);
+    for (int y = target.Top; y <= target.Bottom && y < target.Top + height; ++y) {
+      Touch(target.Left, y, std::min<int>(target.Right - target.Left + 1, width));
+    }
+  }
+  void FillAttribute(uint8_t attr, int count, int x, int y) override {
+    MemoryDevice::FillAttribute(attr, count, x, y);
+    TouchRun(count, x, y);
+  }
+  void FillCharacter(uint8_t ch, int count, int x, int y) override {
+    MemoryDevice::FillCharacter(ch, count, x, y);
+    TouchRun(count, x, y);
+  }
+  void ScrollRect(const ConsoleRect& scroll, const ConsoleRect& clip, int destX, int destY,
+                  ScreenCell fill) override {
+    MemoryDevice::ScrollRect(scroll, clip, destX, destY, fill);
+    for (int y = clip.Top; y <= clip.Bottom; ++y) Touch(clip.Left, y, clip.Right - clip.Left + 1);
+  }
+
  private:
   // Enough wave steps for a whole cycle of the longest row a menu has (each
   // letter twice: lower case, then upper case).
   static constexpr int kWaveSteps = 2 * 80 + 4;
+
+  void Touch(int x, int y, int count) {
+    if (touched_.size() != static_cast<std::size_t>(CellGrid::kCols * Rows())) {
+      touched_.assign(static_cast<std::size_t>(CellGrid::kCols * Rows()), true);
+    }
+    if (y < 0 || y >= Rows()) return;
+    for (int i = std::max(x, 0); i < std::min(x + count, CellGrid::kCols); ++i) {
+      touched_[static_cast<std::size_t>(y * CellGrid::kCols + i)] = true;
+    }
+  }
+  // A run of count cells from (x, y), row-major across row ends.
+  void TouchRun(int count, int x, int y) {
+    for (int at = y * CellGrid::kCols + x; count > 0 && at < CellGrid::kCols * Rows();
+         ++at, --count) {
+      Touch(at % CellGrid::kCols, at / CellGrid::kCols, 1);
+    }
+  }
 
   void Gather() {
     if (looks_.empty()) looks_.resize(static_cast<std::size_t>(CellGrid::kCols * Rows()));
@@ -185,6 +227,15 @@ class ReplayDevice : public MemoryDevice {
   }
 
   void TakeMark() {
+    // A cell nobody wrote since the last mark may still show any look it had
+    // there (a menu's wave stopped where the key found it).
+    if (!marks_.empty() && touched_.size() == looks_.size()) {
+      const std::vector<CellLooks>& before = marks_.back().Cells;
+      for (std::size_t i = 0; i < looks_.size() && i < before.size(); ++i) {
+        if (!touched_[i]) looks_[i].insert(before[i].begin(), before[i].end());
+      }
+    }
+    touched_.assign(looks_.size(), false);
     marks_.push_back({steps_[next_].Kind, std::move(looks_)});
     looks_.clear();
     waveSteps_ = 0;
@@ -207,6 +258,7 @@ class ReplayDevice : public MemoryDevice {
   std::vector<Step> steps_;
   std::size_t next_ = 0;
   std::vector<CellLooks> looks_;
+  std::vector<bool> touched_;  // cells written since the last mark
   std::vector<Mark> marks_;
   int waveSteps_ = 0;
   bool inFlight_ = false;
@@ -242,7 +294,26 @@ void WriteJsonString(std::ostream& out, std::string_view s) {
   out << '"';
 }
 
-void WriteJson(std::ostream& out, const std::vector<Mark>& marks, const std::string& note) {
+// A file the run left in the program folder (a saved article).
+struct SavedFile {
+  std::string Name;
+  std::string Bytes;
+};
+
+std::vector<SavedFile> ReadSaved(const std::string& folder) {
+  std::vector<SavedFile> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files.push_back({entry.path().filename().string(), bytes.str()});
+  }
+  return files;
+}
+
+void WriteJson(std::ostream& out, const std::vector<Mark>& marks, const std::string& note,
+               const std::vector<SavedFile>& saved) {
   out << "{\"palette\":[";
   for (int i = 0; i < 16; ++i) {
     const Rgb c = kVgaPalette[i];
@@ -250,6 +321,19 @@ void WriteJson(std::ostream& out, const std::vector<Mark>& marks, const std::str
   }
   out << "],\"note\":";
   WriteJsonString(out, note);
+  out << ",\"saved\":[";
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    out << (i ? "," : "") << "{\"name\":";
+    WriteJsonString(out, saved[i].Name);
+    out << ",\"hex\":\"";
+    for (const char ch : saved[i].Bytes) {
+      static const char* const kHex = "0123456789abcdef";
+      const auto u = static_cast<unsigned char>(ch);
+      out << kHex[u >> 4] << kHex[u & 15];
+    }
+    out << "\"}";
+  }
+  out << "]";
   out << ",\"marks\":[";
   for (std::size_t m = 0; m < marks.size(); ++m) {
     out << (m ? ",\n" : "\n") << "{\"kind\":\"" << KindName(marks[m].Kind) << "\",\"cells\":[";
@@ -352,9 +436,10 @@ int main(int argc, char** argv) {
       status = 2;
     }
     RemoveTemporaryFilesNow();
+    const std::vector<SavedFile> saved = ReadSaved(folder);
     std::error_code ec;
     std::filesystem::remove_all(tmpl, ec);
-    WriteJson(std::cout, dev.Marks(), note);
+    WriteJson(std::cout, dev.Marks(), note, saved);
     if (status != 0) std::cerr << "vora-replay: " << note << "\n";
     return status;
   } catch (const std::exception& e) {

@@ -1,0 +1,221 @@
+"""The browser edition in a real headless Chromium: every screen the page's
+terminal shows is compared, cell for cell (glyph, colour and background), with
+what the memory device shows for the same keys (tools/replay)."""
+
+import os
+
+import pytest
+
+import webpage
+from webpage import wait_until
+
+# The catalogue's footer: the reader is back in the list of articles.
+CATALOGUE_FOOTER = "enter read  esc back"
+BANNER = [">  VORA emag.", "   https://vora.example"]
+# Level of the music output (RMS of the analyser's time-domain samples) that
+# counts as heard, and below which the output counts as silent.
+HEARD_RMS = 0.01
+SILENT_RMS = 0.0005
+
+LEVEL_JS = r"""
+const a = window.vora && window.vora.audio;
+if (!a) return -1;
+const buf = new Float32Array(a.analyser.fftSize);
+a.analyser.getFloatTimeDomainData(buf);
+let sum = 0;
+for (const v of buf) sum += v * v;
+return Math.sqrt(sum / buf.length);
+"""
+
+
+def ended(session, status=0):
+    b = session.browser
+    wait_until("window.vora.exited", lambda: b.js("return window.vora.exited === true"))
+    assert b.js("return window.vora.status") == status
+    screen = webpage.read_screen(b)
+    assert [screen.text(1).rstrip(), screen.text(2).rstrip()] == BANNER
+
+
+def enters_to_leave(prefix, args=()):
+    """How many Enters page through the article the prefix opens and leave it
+    (Enter on the last page leaves): found on the memory device."""
+    steps = prefix + ["Enter"] * 80 + ["end"]
+    _, marks, _ = webpage.replay(steps, args, check=False)
+    for n in range(1, 80):
+        mark = marks[len(prefix) + n]
+        if any(CATALOGUE_FOOTER in mark.text(y) for y in range(webpage.ROWS)):
+            return n
+    raise AssertionError("the article did not end within 80 pages")
+
+
+def test_logo_main_menu_and_exit_banner(session):
+    s = session("silent")
+    s.run(["pause", "Down", "Down", "Up", "x", "end"])
+    ended(s)
+
+
+@pytest.mark.parametrize("query", ["silent", "silent&pace=0"])
+def test_article_read_to_its_end(session, query):
+    prefix = ["pause", "Down", "Enter", "Down", "Enter"]
+    n = enters_to_leave(prefix, webpage.query_args(query))
+    assert n >= 2, "the article should take more than one page"
+    s = session(query)
+    s.run(prefix + ["Enter"] * n + ["Esc", "x", "end"])
+    ended(s)
+
+
+def test_help_screens_f1_in_the_viewer_and_h_in_the_menu(session):
+    s = session("silent")
+    s.run(["pause", "Down", "Enter", "Enter", "F1", "Esc", "Esc", "Esc", "h", " ", "x", "end"])
+    ended(s)
+
+
+def test_save_offers_the_text_as_a_utf8_crlf_download(session):
+    steps = ["pause", "Down", "Enter", "Enter", "C-s", "n", "o", "t", "e", "s", "Enter", "y",
+             "Enter", "Esc", "Esc", "x", "end"]
+    _, _, replayed = webpage.replay(steps, ["--silent"])
+    saved = [f for f in replayed["saved"] if f["name"] == "notes"]
+    assert saved, "the memory device run saved nothing"
+    want = bytes.fromhex(saved[0]["hex"])
+
+    s = session("silent")
+    s.run(steps)
+    ended(s)
+    name, got = webpage.find_download(s.browser.download_dir)
+    assert name == "notes"
+    assert got == want, "the download differs from what the program saves elsewhere"
+    text = got.decode("utf-8")  # plain UTF-8
+    assert "\x1b" not in text and "|" not in text.replace("||", "")
+    assert got.count(b"\n") == got.count(b"\r\n") > 10, "every line ends in CR LF"
+    offered = s.browser.js("return window.vora.downloads.map(d => [d.name, Array.from(d.bytes)])")
+    assert [(n, bytes(b)) for n, b in offered] == [("notes", want)]
+
+
+def test_ascii_key_switches_to_plain_screens(session):
+    s = session("silent")
+    s.run(["pause", "a", "Down", "Enter", "Enter", "Esc", "Esc", "x", "end"])
+    ended(s)
+
+
+def test_ascii_query_starts_in_plain_ascii(session):
+    s = session("silent&ascii")
+    screens = s.run(["pause", "Down", "Enter", "Esc", "x", "end"])
+    for screen in screens[:-1]:
+        assert all(ord(c[0]) < 128 for c in screen.cells if c[0]), "a block glyph in plain ASCII"
+    ended(s)
+
+
+def level(browser):
+    return browser.js(LEVEL_JS)
+
+
+def wait_heard(browser):
+    wait_until("the music to be heard", lambda: level(browser) > HEARD_RMS, timeout=30)
+
+
+def wait_silent(browser):
+    # Silent on ten reads in a row (half a second of output each read).
+    quiet = {"n": 0}
+
+    def silent():
+        quiet["n"] = quiet["n"] + 1 if 0 <= level(browser) < SILENT_RMS else 0
+        return quiet["n"] >= 10
+    wait_until("the music to stop", silent, timeout=30)
+
+
+def test_music_starts_on_the_first_key_and_stops_after_p(session):
+    s = session("")
+    b = s.browser
+    _, marks, _ = webpage.replay(["pause", "Down", "p", "p", "x", "end"])
+    s.open()
+    wait_until("the page to ask for a key or click",
+               lambda: "press a key or click for sound" in b.js("return document.body.innerText"))
+    s.wait_for(marks[0], label="logo")
+    s.wait_for(marks[1], label="main menu")
+    assert b.js("return window.vora.audio") is None, "sound before any gesture"
+    b.type("Down")  # the first key: a real gesture
+    s.wait_for(marks[2], label="after Down")
+    wait_heard(b)
+    wait_until("the sound notice to go",
+               lambda: "press a key or click for sound" not in b.js("return document.body.innerText"))
+    b.type("p")
+    s.wait_for(marks[3], label="after p")
+    wait_silent(b)
+    b.type("p")
+    s.wait_for(marks[4], label="after the second p")
+    wait_heard(b)
+    b.type("x")
+    s.wait_for(marks[5], label="exit banner")
+    ended(s)
+    wait_silent(b)
+
+
+def test_tracks_menu_and_a_track_switch_keep_the_music(session):
+    s = session("")
+    b = s.browser
+    # The second track, then down to the close row.
+    steps = ["pause", "t", "Down", "Enter", "Down", "Down", "Down", "Down", "Enter", "x", "end"]
+    _, marks, _ = webpage.replay(steps)
+    s.open()
+    s.wait_for(marks[0], label="logo")
+    b.click()  # a click is a gesture too: the sound starts before any key
+    s.wait_for(marks[1], label="main menu")
+    wait_heard(b)
+    for i in range(1, len(steps) - 1):
+        b.type(steps[i])
+        s.wait_for(marks[i + 1], label=f"after {steps[i]}")
+        if steps[i] == "Enter" and i == 3:
+            wait_heard(b)  # the second track plays
+    ended(s)
+
+
+def test_no_request_leaves_the_page_origin(session):
+    s = session("")
+    b = s.browser
+    b.requests()  # what the browser loaded before the page (its new-tab page) is not the page's
+    _, marks, _ = webpage.replay(["pause", "t", "Down", "Enter", "Esc", "x", "end"])
+    s.open()
+    s.wait_for(marks[0], label="logo")
+    for i, key in enumerate(["t", "Down", "Enter", "Esc", "x"]):
+        s.wait_for(marks[i + 1], label=f"before {key}")
+        b.type(key)
+    s.wait_for(marks[-1], label="exit banner")
+    wait_heard_or_done = b.js("return window.vora.audio !== null")
+    assert wait_heard_or_done, "the music never started, so its files were never asked for"
+    urls = b.requests()
+    assert any(u.startswith(s.server.origin) for u in urls)
+    foreign = [u for u in urls if not (u.startswith(s.server.origin + "/")
+                                       or u.startswith(("data:", "blob:")))]
+    assert foreign == []
+
+
+def test_grid_stays_80_by_25_at_any_window_size(session):
+    s = session("silent")
+    b = s.browser
+    _, marks, _ = webpage.replay(["pause", "x", "end"], ["--silent"])
+    s.open()
+    s.wait_for(marks[1], label="main menu")
+    for w, h in ((500, 400), (1900, 1200), (800, 300)):
+        b.driver.set_window_size(w, h)
+        wait_until(f"the grid at {w}x{h}", lambda: b.js(
+            "const t = window.vora.terminal; return t.cols === 80 && t.rows === 25"))
+        s.wait_for(marks[1], label=f"main menu at {w}x{h}")
+    b.type("x")
+    ended(s)
+
+
+def test_a_site_without_its_wasm_file_says_so(browser, site, tmp_path):
+    folder = webpage.copy_site(site, str(tmp_path / "site"), lambda n: n.endswith(".wasm"))
+    server = webpage.Server(folder)
+    try:
+        browser.driver.get(server.url("silent"))
+        text = wait_until("a message on the page", lambda: browser.js(
+            "return document.body.innerText.trim()"))
+        wait_until("the message to name the missing file",
+                   lambda: ".wasm" in browser.js("return document.body.innerText"))
+        text = browser.js("return document.body.innerText")
+        assert len(text.strip()) > 20, text
+        assert browser.js("return !!(window.vora && window.vora.exited)") is False
+    finally:
+        server.stop()
+    assert os.listdir(browser.download_dir) == []
