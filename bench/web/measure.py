@@ -149,18 +149,19 @@ def measure_bytes(browser, server, site):
     wait_until("the music", lambda: browser.js(
         "return window.vora.audio !== null && window.vora.audio.context.state === 'running'"),
         timeout=30)
-    # What the music asks for comes while it starts; let it settle on a quiet log.
-    seen = set()
+    # The music's files come while it starts (its worklet's requests reach
+    # only the server's log): wait until the server has had nothing new for a second.
+    seen = []
 
     def settled():
-        new = {u for u in browser.requests() if u.startswith(server.origin + "/")}
-        grown = bool(new - seen)
-        seen.update(new)
-        return not grown and seen
+        now = server.served()
+        grown = len(now) != len(seen)
+        seen[:] = now
+        return not grown
     wait_until("the requests to settle", settled, timeout=30, interval=1.0)
     files = {}
-    for url in seen:
-        path = urllib.parse.unquote(urllib.parse.urlparse(url).path).lstrip("/") or "index.html"
+    for url in set(seen):
+        path = urllib.parse.unquote(url).lstrip("/") or "index.html"
         full = os.path.join(site, path)
         if os.path.isdir(full):
             full = os.path.join(full, "index.html")
@@ -243,7 +244,7 @@ def terminal_idle(vora, seconds):
     env = dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm-256color")
     env.pop("TMUX", None)
     subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", tmp,
-                           exe + " --silent"], env=env, check=True)
+                           exe, "--silent"], env=env, check=True)
     try:
         pane = int(subprocess.run(tmux + ["display-message", "-p", "#{pane_pid}"],
                                   capture_output=True, text=True, check=True).stdout)
@@ -323,7 +324,7 @@ def main():
                               "%.1f / %.1f" % (statistics.median(web_keys),
                                                sorted(web_keys)[int(0.99 * (len(web_keys) - 1))]),
                               "%.2f / %.2f" % term_keys[:2]))
-    print("%-44s %-26s %s" % ("CPU idle in the main menu, %% of one core",
+    print("%-44s %-26s %s" % ("CPU idle in the main menu, % of one core",
                               "%.1f (%d processes)" % (web_idle, nprocs),
                               "%.2f (+ tmux server %.2f)" % (term_idle, tmux_idle)))
     print("goal bytes <= 3 MB: %s; first cell < 1 s: %s; key median <= 16 ms: %s" % (

@@ -169,24 +169,37 @@ def test_tracks_menu_and_a_track_switch_keep_the_music(session):
     ended(s)
 
 
-def test_no_request_leaves_the_page_origin(session):
-    s = session("")
-    b = s.browser
-    b.requests()  # what the browser loaded before the page (its new-tab page) is not the page's
-    _, marks, _ = webpage.replay(["pause", "t", "Down", "Enter", "Esc", "x", "end"])
-    s.open()
-    s.wait_for(marks[0], label="logo")
-    for i, key in enumerate(["t", "Down", "Enter", "Esc", "x"]):
-        s.wait_for(marks[i + 1], label=f"before {key}")
-        b.type(key)
-    s.wait_for(marks[-1], label="exit banner")
-    wait_heard_or_done = b.js("return window.vora.audio !== null")
-    assert wait_heard_or_done, "the music never started, so its files were never asked for"
-    urls = b.requests()
-    assert any(u.startswith(s.server.origin) for u in urls)
-    foreign = [u for u in urls if not (u.startswith(s.server.origin + "/")
-                                       or u.startswith(("data:", "blob:")))]
-    assert foreign == []
+def test_no_request_leaves_the_page_origin(server, tmp_path):
+    # The browser's net log sees every request and connection, the music's
+    # worklet included; the page's performance log, what the page asked for.
+    b = webpage.Browser(str(tmp_path), net_log=True)
+    try:
+        s = webpage.Session(b, server, "")
+        b.requests()  # the browser's new-tab page came before the page
+        steps = ["pause", "t", "Down", "Enter", "Esc", "x", "end"]
+        _, marks, _ = webpage.replay(steps)
+        s.open()
+        for i, step in enumerate(steps):
+            s.wait_for(marks[i], label=f"before {step}")
+            if step == "x":
+                wait_heard(b)  # the music's files have come
+            if step not in ("pause", "end"):
+                b.type(step)
+        ended(s)
+        page_urls = b.requests()
+    finally:
+        b.quit()
+    served = server.served()
+    assert "/libopenmpt.worklet.js" in served or any("worklet" in p for p in served), served
+    requests, addresses = b.net_log_entries()
+    ours = ("data:", "blob:", server.origin + "/")
+    assert [u for u in page_urls if not u.startswith(ours)] == []
+    # Every request made for the page carries its site in the isolation key.
+    page = sorted(u for u, key in requests if key.split(" ")[0] == "http://127.0.0.1")
+    assert server.origin + "/vora.wasm" in page
+    assert [u for u in page if not u.startswith(ours)] == []
+    # Nothing, the browser's own traffic included, connected off the machine.
+    assert addresses and all(a.startswith(("127.0.0.1:", "[::1]:")) for a in addresses), addresses
 
 
 def test_grid_stays_80_by_25_at_any_window_size(session):

@@ -93,10 +93,12 @@ class Server:
 
     def __init__(self, folder):
         self.folder = folder
+        # The server's access log (it writes one line a request to standard error).
+        self.log = tempfile.TemporaryFile("w+")
         self.proc = subprocess.Popen(
             [sys.executable, "-u", "-m", "http.server", "--bind", "127.0.0.1",
              "-d", folder, "0"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            stdout=subprocess.PIPE, stderr=self.log, text=True)
         line = self.proc.stdout.readline()  # "Serving HTTP on 127.0.0.1 port N (...)"
         words = line.split()
         if "port" not in words:
@@ -104,6 +106,18 @@ class Server:
             raise RuntimeError(f"the file server did not start: {line!r}")
         self.port = int(words[words.index("port") + 1])
         self.origin = f"http://127.0.0.1:{self.port}"
+
+    def served(self):
+        """The paths of every request the server has answered, in order."""
+        self.log.seek(0)
+        paths = []
+        for line in self.log.read().splitlines():
+            # 127.0.0.1 - - [date] "GET /path HTTP/1.1" 200 -
+            if '"' in line:
+                request = line.split('"')[1].split()
+                if len(request) >= 2:
+                    paths.append(urllib.parse.urlsplit(request[1]).path)
+        return paths
 
     def url(self, query=""):
         return f"{self.origin}/{'?' + query if query else ''}"
@@ -117,6 +131,7 @@ class Server:
                 os.kill(self.proc.pid, signal.SIGKILL)
                 self.proc.wait()
         self.proc.stdout.close()
+        self.log.close()
 
 
 class Browser:
@@ -125,9 +140,10 @@ class Browser:
     Nothing is set about autoplay: sound needs the reader's gesture, as for a
     real reader."""
 
-    def __init__(self, workdir, width=1200, height=900):
+    def __init__(self, workdir, width=1200, height=900, net_log=False):
         self.download_dir = os.path.join(workdir, "downloads")
         self.profile = os.path.join(workdir, "profile")
+        self.net_log = os.path.join(workdir, "netlog.json") if net_log else None
         os.makedirs(self.download_dir)
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -139,15 +155,27 @@ class Browser:
                 "--disable-sync", "--disable-default-apps", "--no-first-run",
                 "--disable-client-side-phishing-detection", "--disable-domain-reliability",
                 "--no-default-browser-check", "--metrics-recording-only",
-                "--disable-features=OptimizationHints,MediaRouter,Translate",
-                "--disable-dev-shm-usage"):
+                "--disable-features=OptimizationHints,MediaRouter,Translate,DnsOverHttps,"
+                "AutofillServerCommunication,CertificateTransparencyComponentUpdater",
+                # No name resolves but the loopback address: whatever the
+                # browser itself would fetch (updates, sign-in) goes nowhere.
+                "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
+                "--disable-dev-shm-usage", "about:blank"):
             options.add_argument(arg)
+        if self.net_log:
+            # The browser's own record of every request and connection, worklets
+            # and the browser's own traffic included (the page's performance
+            # log sees only the page's).
+            options.add_argument(f"--log-net-log={self.net_log}")
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")  # Chromium refuses root otherwise
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
         options.add_experimental_option("prefs", {
             "download.default_directory": self.download_dir,
             "download.prompt_for_download": False,
+            "signin": {"allowed": False},
+            "dns_over_https": {"mode": "off"},
+            "homepage": "about:blank",
         })
         self.service = Service(executable_path=CHROMEDRIVER,
                                log_path=os.path.join(workdir, "chromedriver.log"))
@@ -172,6 +200,32 @@ class Browser:
             self.driver.quit()
         self.service.stop()
         kill_pids([p for p in left if os.path.exists(f"/proc/{p}")])
+
+    def net_log_entries(self):
+        """After quit(): the requests ((URL, network isolation key) pairs) and the
+        addresses connected to, from the net log."""
+        with open(self.net_log) as f:
+            text = f.read().rstrip()
+        # A log cut short (the browser killed) lacks its closing brackets.
+        if not text.endswith("}"):
+            text = text.rstrip(",") + "]}"
+        log = json.loads(text)
+        types = {v: k for k, v in log["constants"]["logEventTypes"].items()}
+        urls, addresses = set(), set()
+        for event in log.get("events", []):
+            params = event.get("params") or {}
+            kind = types.get(event.get("type"))
+            # Every request made for a page (its frames, workers and worklets)
+            # carries the page's site in its network isolation key.
+            if kind == "URL_REQUEST_START_JOB" and "url" in params:
+                urls.add((params["url"], params.get("network_isolation_key", "")))
+            # (A UDP connect sends nothing: the browser uses one to learn its
+            # own address. TCP is where traffic would go.)
+            if kind == "TCP_CONNECT_ATTEMPT" and "address" in params:
+                addresses.add(params["address"])
+            if kind == "TCP_CONNECT" and "address_list" in params:
+                addresses.update(params["address_list"])
+        return urls, addresses
 
     # --- the page ---
 
