@@ -82,7 +82,9 @@ def test_save_offers_the_text_as_a_utf8_crlf_download(session):
     s.run(steps)
     ended(s)
     name, got = webpage.find_download(s.browser.download_dir)
-    assert name == "notes"
+    # The page offers the name typed; Chromium adds ".txt" to a text/plain
+    # download whose name has no extension of its own.
+    assert name in ("notes", "notes.txt")
     assert got == want, "the download differs from what the program saves elsewhere"
     text = got.decode("utf-8")  # plain UTF-8
     assert "\x1b" not in text and "|" not in text.replace("||", "")

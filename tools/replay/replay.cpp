@@ -18,7 +18,8 @@
 // a menu's mark holds, for each cell, every look the cell takes during a whole
 // wave cycle.
 //
-// Files the run leaves in its program folder (saved articles) are printed too.
+// A save is the page's: offered as a download (see SaveAsPageDownload); the
+// files the run leaves in its program folder (saved articles) are printed too.
 // The program runs silent (the music has no part in what the screen shows),
 // in a UTF-8 locale, with its program folder and run folder in a fresh
 // temporary folder that is removed at the end.
@@ -49,6 +50,7 @@
 #include "console/memory/memory_device.h"
 #include "console/tables/cp437.h"
 #include "text/console_helpers.h"
+#include "viewer/viewer.h"
 
 namespace vora {
 namespace {
@@ -353,6 +355,27 @@ void WriteJson(std::ostream& out, const std::vector<Mark>& marks, const std::str
   out << "\n]}\n";
 }
 
+// The page's save: the text offered as a download, and the save window saying
+// so in the words of app/save_download_web.cpp. Here the text is written to the
+// program folder instead, where the run's end collects it for the tests.
+std::string OfferedAsDownload(const std::string& name) {
+  constexpr std::size_t kLine = 70;
+  std::string text = name;
+  if (text.size() % kLine != 0) text.append(kLine - text.size() % kLine, ' ');
+  return text + "offered as a download: the browser asks where or puts it in Downloads";
+}
+
+SaveResult SaveAsPageDownload(const std::string& source, const std::string& name) {
+  if (!IsSafeSaveName(name)) {
+    SaveResult refused;
+    refused.Error = RefusedSaveName(name);
+    return refused;
+  }
+  SaveResult result = SaveArticleAs(source, name);
+  if (result.Saved) result.Path = OfferedAsDownload(Cp437ToUtf8(name));
+  return result;
+}
+
 struct Options {
   std::string Script;
   bool Silent = false;
@@ -398,6 +421,7 @@ std::string RunMagazineOn(ReplayDevice& dev, const Options& o, const std::string
   if (o.Ascii) App.AsciiSuffix = "_asc";
   App.Silent = true;
   SetMenuKeyHandler(HotKeyHandler);
+  SetSaveDelivery(SaveAsPageDownload);
   ApplyAsciiSuffix();
   std::string note;
   try {
