@@ -11,7 +11,11 @@ edition measured in the same run.
   start    navigation to the first drawn cell and to the usable main menu
            (its last row drawn, the highlight on the first), at ?pace=0, timed
            in the page (performance.now() from navigation, at xterm.js's
-           render); goal: first cell within 1 s.
+           render); goal: first cell within 1 s. Beside it: the terminal
+           edition from exec to its first logo byte and to its main menu's
+           last row, read from a pseudo-terminal. (The pace the page is given
+           is the one the "/" key puts back; the logo and menu draw at the
+           content pace in both editions.)
   keys     key to redraw in the waving main menu: from the keydown event to
            the xterm.js render that shows the highlight moved (the new row in
            bright white, the old one in dark grey); goal median within 16 ms.
@@ -213,6 +217,32 @@ def measure_keys(browser, server, keys):
     return browser.js("return window.__probe.keys")
 
 
+def session_measure():
+    """bench/session/measure.py as a module: its pseudo-terminal reader."""
+    import importlib.util
+    spec = importlib.util.spec_from_file_location(
+        "session_measure", os.path.join(ROOT, "bench", "session", "measure.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def terminal_start(vora, runs):
+    """The terminal edition on a pseudo-terminal: exec to its first output and
+    to the main menu drawn (its last row), as the page is timed."""
+    m = session_measure()
+    first, menu = [], []
+    for _ in range(runs):
+        r = m.Reader(vora, ["--silent"], m.child_env())
+        try:
+            found = r.wait_for(m.menu_drawn(), timeout=60)
+            first.append((r.time_of(m.first_logo_byte(r.out)) - r.exec_ns) / 1e6)
+            menu.append((r.time_of(found.end()) - r.exec_ns) / 1e6)
+        finally:
+            r.stop()
+    return first, menu
+
+
 def terminal_keys(vora, keys):
     out = subprocess.run([sys.executable, os.path.join(ROOT, "bench", "session", "measure.py"),
                           "--vora", vora, "latency", "--keys", str(keys)],
@@ -267,6 +297,10 @@ def terminal_idle(vora, seconds):
     return 100.0 * (c1 - c0) / TICK / wall, 100.0 * (s1 - s0) / TICK / wall
 
 
+def spread(values):
+    return "median %.0f (%.0f-%.0f)" % (statistics.median(values), min(values), max(values))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
@@ -299,6 +333,7 @@ def main():
                 b.quit()
     finally:
         server.stop()
+    term_first, term_menu = terminal_start(args.vora, args.runs)
     term_keys = terminal_keys(args.vora, args.keys)
     term_idle, tmux_idle = terminal_idle(args.vora, args.seconds)
 
@@ -314,12 +349,10 @@ def main():
                               "%.2f MB (%.2f MB raw)" % (packed / 1e6, raw / 1e6),
                               "-"))
     print("%-44s %-26s %s" % ("site folder, raw", "%.2f MB" % (everything / 1e6), "-"))
-    print("%-44s %-26s %s" % ("navigation to first cell, ms (goal < 1000)",
-                              "median %.0f (%.0f-%.0f)" % (statistics.median(first), min(first),
-                                                           max(first)), "-"))
-    print("%-44s %-26s %s" % ("navigation to usable main menu, ms",
-                              "median %.0f (%.0f-%.0f)" % (statistics.median(menu), min(menu),
-                                                           max(menu)), "-"))
+    print("%-44s %-26s %s" % ("start to first cell, ms (goal < 1000)", spread(first),
+                              spread(term_first)))
+    print("%-44s %-26s %s" % ("start to usable main menu, ms", spread(menu),
+                              spread(term_menu)))
     print("%-44s %-26s %s" % ("key to redraw, ms median / p99 (goal <= 16)",
                               "%.1f / %.1f" % (statistics.median(web_keys),
                                                sorted(web_keys)[int(0.99 * (len(web_keys) - 1))]),
