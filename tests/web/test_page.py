@@ -48,10 +48,22 @@ def enters_to_leave(prefix, args=()):
     raise AssertionError("the article did not end within 80 pages")
 
 
-def test_logo_main_menu_and_exit_banner(session):
+def test_logo_main_menu_and_exit_banner_then_read_again(session):
     s = session("silent")
-    s.run(["pause", "Down", "Down", "Up", "x", "end"])
+    steps = ["pause", "Down", "Down", "Up", "x", "end"]
+    s.run(steps)
     ended(s)
+    b = s.browser
+    assert b.js("return window.vora.audio") is None, "?silent made a sound"
+    assert "press a key or click for sound" not in b.js("return document.body.innerText")
+    # The banner stays, with a way to start reading again.
+    again = b.driver.find_element("id", "again")
+    assert again.is_displayed()
+    again.click()
+    _, marks, _ = webpage.replay(steps, ["--silent"])
+    s.wait_for(marks[0], label="the logo, read again")
+    s.wait_for(marks[1], label="the main menu, read again")
+    assert b.js("return window.vora.exited") is False
 
 
 @pytest.mark.parametrize("query", ["silent", "silent&pace=0"])
@@ -87,6 +99,7 @@ def test_save_offers_the_text_as_a_utf8_crlf_download(session):
     assert name in ("notes", "notes.txt")
     assert got == want, "the download differs from what the program saves elsewhere"
     text = got.decode("utf-8")  # plain UTF-8
+    assert {"█", "─", "░"} <= set(text), "the code page's glyphs, in UTF-8"
     assert "\x1b" not in text and "|" not in text.replace("||", "")
     assert got.count(b"\n") == got.count(b"\r\n") > 10, "every line ends in CR LF"
     offered = s.browser.js("return window.vora.downloads.map(d => [d.name, Array.from(d.bytes)])")
