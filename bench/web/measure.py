@@ -35,6 +35,7 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -275,6 +276,7 @@ def terminal_idle(vora, seconds):
     env.pop("TMUX", None)
     subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", "-c", tmp,
                            exe, "--silent"], env=env, check=True)
+    server = None
     try:
         pane = int(subprocess.run(tmux + ["display-message", "-p", "#{pane_pid}"],
                                   capture_output=True, text=True, check=True).stdout)
@@ -291,7 +293,10 @@ def terminal_idle(vora, seconds):
         time.sleep(seconds)
         c1, s1, t1 = cpu_ticks([pane]), cpu_ticks([server]), time.monotonic()
     finally:
-        subprocess.run(tmux + ["kill-server"], check=False)
+        if server is not None:
+            os.kill(server, signal.SIGTERM)  # the private server, by its id
+        else:
+            subprocess.run(tmux + ["kill-server"], check=False)
         shutil.rmtree(tmp, ignore_errors=True)
     wall = t1 - t0
     return 100.0 * (c1 - c0) / TICK / wall, 100.0 * (s1 - s0) / TICK / wall

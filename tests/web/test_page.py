@@ -48,7 +48,8 @@ def enters_to_leave(prefix, args=()):
     raise AssertionError("the article did not end within 80 pages")
 
 
-def test_logo_main_menu_and_exit_banner_then_read_again(session):
+@pytest.mark.parametrize("again_by", ["button", "Enter"])
+def test_logo_main_menu_and_exit_banner_then_read_again(session, again_by):
     s = session("silent")
     steps = ["pause", "Down", "Down", "Up", "x", "end"]
     s.run(steps)
@@ -59,7 +60,10 @@ def test_logo_main_menu_and_exit_banner_then_read_again(session):
     # The banner stays, with a way to start reading again.
     again = b.driver.find_element("id", "again")
     assert again.is_displayed()
-    again.click()
+    if again_by == "button":
+        again.click()
+    else:
+        b.type("Enter")
     _, marks, _ = webpage.replay(steps, ["--silent"])
     s.wait_for(marks[0], label="the logo, read again")
     s.wait_for(marks[1], label="the main menu, read again")
