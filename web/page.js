@@ -86,10 +86,10 @@
   document.addEventListener('pointerdown', () => term.focus());
 
   // Keys the browser would take for itself go to the magazine: F1 (help),
-  // Ctrl+S (save), and the rest the menus and the viewer know.
+  // Ctrl+S (save), Ctrl+A and Ctrl+Y (the menus' search).
   term.attachCustomKeyEventHandler((event) => {
     if (event.type === 'keydown' &&
-        (event.key === 'F1' || (event.ctrlKey && !event.altKey && /^[a-z]$/i.test(event.key)))) {
+        (event.key === 'F1' || (event.ctrlKey && !event.altKey && /^[asy]$/i.test(event.key)))) {
       event.preventDefault();
     }
     return true;
@@ -124,15 +124,28 @@
 
   // --- the music library's output: Web Audio, sound after the first gesture ---
   const music = {
-    script: null, context: null, node: null, gain: null, analyser: null, pending: [],
+    script: null, rate: 0, wanted: false, context: null, node: null, gain: null,
+    analyser: null, pending: [],
     attach(script) { this.script = script; },
     detach() { this.close(); this.script = null; },
+    // The output opens now where the browser lets sound start at once, else
+    // at the reader's first key or click (a context made earlier would only
+    // wait, with a warning in the console).
     open(device, rate) {
       if (!this.script || !window.AudioContext || !window.AudioWorkletNode) return false;
+      this.rate = rate;
+      this.wanted = true;
+      const policy = navigator.getAutoplayPolicy ? navigator.getAutoplayPolicy('audiocontext') : '';
+      if (policy === 'allowed') this.start();
+      else statusLine.textContent = 'press a key or click for sound';
+      return true;
+    },
+    start() {
+      if (this.context || !this.wanted) return;
       try {
-        this.context = new AudioContext({ sampleRate: rate, latencyHint: 'playback' });
+        this.context = new AudioContext({ sampleRate: this.rate, latencyHint: 'playback' });
       } catch (e) {
-        try { this.context = new AudioContext(); } catch (e2) { return false; }
+        try { this.context = new AudioContext(); } catch (e2) { return; }
       }
       const context = this.context;
       this.gain = context.createGain();
@@ -155,9 +168,7 @@
         this.pending = [];
       }).catch((e) => console.error('vora music: the audio processor did not load:', e));
       context.onstatechange = () => this.started();
-      if (context.state !== 'running') statusLine.textContent = 'press a key or click for sound';
       this.started();
-      return true;
     },
     started() {
       if (!this.context || this.context.state !== 'running' || vora.audio) return;
@@ -165,27 +176,36 @@
       statusLine.textContent = '';
     },
     gesture() {
+      if (!this.context) this.start();
       if (this.context && this.context.state === 'suspended') {
         this.context.resume().then(() => this.started(), () => {});
       }
     },
+    // Until the processor runs, only what still matters waits: a load or a
+    // stop makes everything before it moot.
     post(message, transfer) {
-      if (this.node) this.node.port.postMessage(message, transfer || []);
-      else this.pending.push([message, transfer || []]);
+      if (this.node) {
+        this.node.port.postMessage(message, transfer || []);
+        return;
+      }
+      if (message.cmd !== 'play') this.pending = [];
+      this.pending.push([message, transfer || []]);
     },
     load(bytes, loop, ramp, separation) {
       this.post({ cmd: 'load', bytes, loop, ramp, separation }, [bytes.buffer]);
     },
     play() { this.post({ cmd: 'play' }); },
     stop() { this.post({ cmd: 'stop' }); },
-    // The output stays open, silent, so that what follows the music (the
-    // banner) can be heard as silence; nothing plays any more.
+    // Nothing plays any more, and no gesture starts sound; an output already
+    // open stays so, silent, so that what follows the music can be heard as
+    // silence.
     close() {
-      if (!this.context) return;
+      this.wanted = false;
       this.stop();
       statusLine.textContent = '';
     },
   };
+
   for (const type of ['keydown', 'pointerdown']) {
     document.addEventListener(type, () => music.gesture(), true);
   }
@@ -268,6 +288,14 @@
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
+  // A page opened as a file may not fetch its program (browsers refuse it, and
+  // the refusal reaches no handler): it says so at once.
+  if (location.protocol === 'file:') {
+    problem('The magazine cannot start from a file: its program must be fetched from a web ' +
+            'server. Serve the folder, for example with "python3 -m http.server -d ' +
+            'build-web/site", and open the address it gives.');
+    return;
+  }
   const program = document.createElement('script');
   program.src = 'vora.js';
   program.onerror = () => problem('The magazine could not start: its program (vora.js, next ' +
