@@ -476,7 +476,6 @@ class Session:
     def run(self, steps, timeout=60.0):
         """Plays steps (see replay) in the page, comparing each marked screen."""
         _, marks, _ = replay(steps, query_args(self.query))
-        keys = [s for s in steps if s not in ("pause", "end")]
         assert len(marks) == len(steps), f"{len(marks)} screens for {len(steps)} steps"
         self.open()
         screens = []
@@ -484,7 +483,6 @@ class Session:
             screens.append(self.wait_for(mark, timeout, label=f"before step {i + 1} ({step})"))
             if step not in ("pause", "end"):
                 self.browser.type(step)
-        del keys
         return screens
 
 
