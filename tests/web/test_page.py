@@ -80,6 +80,14 @@ def test_article_read_to_its_end(session, query):
     ended(s)
 
 
+def test_every_moving_key_in_the_menus_and_the_viewer(session):
+    s = session("silent")
+    s.run(["pause", "End", "Home", "Down", "Enter", "End", "PgUp", "Home", "PgDn", "Up", "Enter",
+           "PgDn", "PgDn", "PgUp", "End", "Home", "Down", "Down", "Up", "Right", "Left", "Esc",
+           "Esc", "x", "end"])
+    ended(s)
+
+
 def test_help_screens_f1_in_the_viewer_and_h_in_the_menu(session):
     s = session("silent")
     s.run(["pause", "Down", "Enter", "Enter", "F1", "Esc", "Esc", "Esc", "h", " ", "x", "end"])
@@ -87,8 +95,8 @@ def test_help_screens_f1_in_the_viewer_and_h_in_the_menu(session):
 
 
 def test_save_offers_the_text_as_a_utf8_crlf_download(session):
-    steps = ["pause", "Down", "Enter", "Enter", "C-s", "n", "o", "t", "e", "s", "Enter", "y",
-             "Enter", "Esc", "Esc", "x", "end"]
+    steps = ["pause", "Down", "Enter", "Enter", "C-s", "n", "o", "t", "e", "x", "Backspace", "s",
+             "Enter", "y", "Enter", "Esc", "Esc", "x", "end"]
     _, _, replayed = webpage.replay(steps, ["--silent"])
     saved = [f for f in replayed["saved"] if f["name"] == "notes"]
     assert saved, "the memory device run saved nothing"
