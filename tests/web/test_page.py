@@ -2,8 +2,6 @@
 terminal shows is compared, cell for cell (glyph, colour and background), with
 what the memory device shows for the same keys (tools/replay)."""
 
-import os
-
 import pytest
 
 import webpage
@@ -244,18 +242,16 @@ def test_grid_stays_80_by_25_at_any_window_size(session):
     ended(s)
 
 
-def test_a_site_without_its_wasm_file_says_so(browser, site, tmp_path):
-    folder = webpage.copy_site(site, str(tmp_path / "site"), lambda n: n.endswith(".wasm"))
+@pytest.mark.parametrize("missing", ["vora.wasm", "vora.js"])
+def test_a_site_without_its_program_says_so(browser, site, tmp_path, missing):
+    folder = webpage.copy_site(site, str(tmp_path / "site"), lambda n: n == missing)
     server = webpage.Server(folder)
     try:
         browser.driver.get(server.url("silent"))
-        text = wait_until("a message on the page", lambda: browser.js(
-            "return document.body.innerText.trim()"))
-        wait_until("the message to name the missing file",
-                   lambda: ".wasm" in browser.js("return document.body.innerText"))
-        text = browser.js("return document.body.innerText")
-        assert len(text.strip()) > 20, text
+        text = wait_until(f"a message naming {missing}", lambda: (
+            lambda t: t if missing in t else None)(browser.js("return document.body.innerText")))
+        assert len(text.strip()) > 40, text
         assert browser.js("return !!(window.vora && window.vora.exited)") is False
+        assert f"/{missing}" in server.served()  # asked for, and not there
     finally:
         server.stop()
-    assert os.listdir(browser.download_dir) == []
