@@ -46,6 +46,12 @@
   args.push(...switches);
 
   // --- the terminal: 80 x 25, scaled to the window, never reflowed ---
+  if (typeof Terminal !== 'function') {
+    problem('The magazine could not start: its terminal, xterm.js, was not found next to ' +
+            'this page. Serve every file of the site (build-web/site) from one folder and ' +
+            'reload.');
+    return;
+  }
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, cursorBlink: false, cursorStyle: 'block',
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
@@ -56,7 +62,26 @@
   });
   vora.terminal = term;
   term.open(document.getElementById('screen'));
+  // The WebGL renderer draws every cell on whole device pixels, blocks and
+  // shades as exact pixel patterns; without WebGL (or when its context is
+  // lost) the terminal's own DOM renderer takes over, which may show hairline
+  // seams between cells at some sizes.
+  if (window.WebglAddon) {
+    try {
+      const webgl = new WebglAddon.WebglAddon();
+      webgl.onContextLoss(() => webgl.dispose());
+      term.loadAddon(webgl);
+    } catch (e) {
+      console.info('vora: no WebGL, the terminal draws with the DOM renderer');
+    }
+  }
   term.write('\x1b[?25l');  // hidden until the program shows it
+  // The console's bell, seen rather than heard.
+  term.onBell(() => {
+    const screen = document.getElementById('screen');
+    screen.classList.add('bell');
+    setTimeout(() => screen.classList.remove('bell'), 120);
+  });
 
   // The font size comes nearest to filling the window (the terminal measures
   // its cells anew on the next frame). Only where even that spills over the
