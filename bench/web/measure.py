@@ -24,7 +24,9 @@ edition measured in the same run.
   idle     CPU time of all Chromium processes (utime+stime from /proc) over
            a time of idling in the main menu, beside the terminal edition
            idling in the main menu in tmux (the program and the tmux server).
-           Both without music (?silent, --silent).
+           Both without music (?silent, --silent). The page's figure also
+           with WebGL switched off (--disable-webgl: xterm.js's DOM renderer);
+           headless Chromium has no GPU here, so its WebGL is software.
 
 Everything runs on loopback; every process is started here and stopped by its
 process id. Needs the site (bash scripts/build-web.sh), the CMake build
@@ -336,6 +338,13 @@ def main():
                 web_idle, nprocs = measure_idle(b, server, args.seconds)
             finally:
                 b.quit()
+        # The same without WebGL: the page falls back to xterm.js's DOM renderer.
+        with tempfile.TemporaryDirectory() as tmp:
+            b = webpage.Browser(tmp, extra_args=["--disable-webgl"])
+            try:
+                dom_idle, _ = measure_idle(b, server, args.seconds)
+            finally:
+                b.quit()
     finally:
         server.stop()
     term_first, term_menu = terminal_start(args.vora, args.runs)
@@ -365,6 +374,7 @@ def main():
     print("%-44s %-26s %s" % ("CPU idle in the main menu, % of one core",
                               "%.1f (%d processes)" % (web_idle, nprocs),
                               "%.2f (+ tmux server %.2f)" % (term_idle, tmux_idle)))
+    print("%-44s %-26s %s" % ("the same without WebGL (DOM renderer)", "%.1f" % dom_idle, ""))
     print("goal bytes <= 3 MB: %s; first cell < 1 s: %s; key median <= 16 ms: %s" % (
         "met" if packed <= 3e6 else "NOT met",
         "met" if statistics.median(first) < 1000 else "NOT met",

@@ -140,7 +140,7 @@ class Browser:
     Nothing is set about autoplay: sound needs the reader's gesture, as for a
     real reader."""
 
-    def __init__(self, workdir, width=1200, height=900, net_log=False):
+    def __init__(self, workdir, width=1200, height=900, net_log=False, extra_args=()):
         self.download_dir = os.path.join(workdir, "downloads")
         self.profile = os.path.join(workdir, "profile")
         self.net_log = os.path.join(workdir, "netlog.json") if net_log else None
@@ -161,6 +161,8 @@ class Browser:
                 # browser itself would fetch (updates, sign-in) goes nowhere.
                 "--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1",
                 "--disable-dev-shm-usage", "about:blank"):
+            options.add_argument(arg)
+        for arg in extra_args:
             options.add_argument(arg)
         if self.net_log:
             # The browser's own record of every request and connection, worklets
