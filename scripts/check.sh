@@ -94,6 +94,10 @@ step "Windows build under wine" windows_check
 
 # The web page: the same program built with emscripten into build-web/site/.
 step "web page build" bash scripts/build-web.sh
+# The page driven in headless Chromium on a loopback port; every screen is
+# compared with the memory device's (build/tools/replay/vora-replay, built above).
+step "web page in headless Chromium" pytest-3 tests/web -q --site build-web/site \
+  --replay build/tools/replay/vora-replay
 
 # The README's start command and the Debian package on a machine that has never
 # seen the project: a fresh Debian 12 root (needs root, as CI has; about 2 minutes).

@@ -12,7 +12,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang cla
                libclang-rt-14-dev tmux screen pulseaudio pulseaudio-utils sox openmpt123 locales
                xvfb xterm xdotool imagemagick fontconfig fonts-dejavu-core mmdebstrap
                openssh-server openssh-client telnet nasm dosbox pyflakes3 shellcheck mount
-               python3-pytest python3-pytest-xdist python3-pytest-timeout lintian)
+               python3-pytest python3-pytest-xdist python3-pytest-timeout lintian
+               python3-selenium chromium chromium-driver)
 
 package_packages=(file dpkg-dev)
 
