@@ -13,4 +13,10 @@ namespace vora {
 // nothing stays in the page. A name IsSafeSaveName refuses is refused.
 SaveResult SaveAsDownload(const std::string& source, const std::string& name);
 
+// What the save window shows under "Saved as" for a download: the name (as
+// shown, UTF-8) on lines of its own (the window's lines are 70 characters),
+// then what became of it. Portable, so tools that stand in for the page say
+// the same words.
+std::string OfferedAsDownload(const std::string& shownName);
+
 }  // namespace vora

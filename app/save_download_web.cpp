@@ -16,19 +16,6 @@ EM_JS(void, vora_page_download, (const char* name, const uint8_t* data, int size
 
 namespace vora {
 
-namespace {
-
-// What the save window shows under "Saved as": the name on lines of its own
-// (the window's lines are 70 characters), then what became of it.
-std::string Offered(const std::string& name) {
-  constexpr std::size_t kLine = 70;
-  std::string text = name;
-  if (text.size() % kLine != 0) text.append(kLine - text.size() % kLine, ' ');
-  return text + "offered as a download: the browser asks where or puts it in Downloads";
-}
-
-}  // namespace
-
 SaveResult SaveAsDownload(const std::string& source, const std::string& name) {
   SaveResult result;
   if (!IsSafeSaveName(name)) {
@@ -65,7 +52,7 @@ SaveResult SaveAsDownload(const std::string& source, const std::string& name) {
   }
   vora_page_download(shown.c_str(), bytes.data(), static_cast<int>(bytes.size()));
   result.Saved = true;
-  result.Path = Offered(shown);
+  result.Path = OfferedAsDownload(shown);
   return result;
 }
 

@@ -42,6 +42,7 @@
 #include "app/hot_keys.h"
 #include "app/main_menu.h"
 #include "app/menu_keys.h"
+#include "app/save_download.h"
 #include "app/startup.h"
 #include "app/temp_files.h"
 #include "base/colours.h"
@@ -356,19 +357,12 @@ void WriteJson(std::ostream& out, const std::vector<Mark>& marks, const std::str
 }
 
 // The page's save: the text offered as a download, and the save window saying
-// so in the words of app/save_download_web.cpp. Here the text is written to the
-// program folder instead, where the run's end collects it for the tests.
-std::string OfferedAsDownload(const std::string& name) {
-  constexpr std::size_t kLine = 70;
-  std::string text = name;
-  if (text.size() % kLine != 0) text.append(kLine - text.size() % kLine, ' ');
-  return text + "offered as a download: the browser asks where or puts it in Downloads";
-}
-
+// so in the page's words. Here the text is written to the program folder
+// instead, where the run's end collects it for the tests.
 SaveResult SaveAsPageDownload(const std::string& source, const std::string& name) {
   if (!IsSafeSaveName(name)) {
     SaveResult refused;
-    refused.Error = RefusedSaveName(name);
+    refused.Error = SaveNameRefusal(name, LocaleUtf8);
     return refused;
   }
   SaveResult result = SaveArticleAs(source, name);
