@@ -17,6 +17,7 @@
 #include "app/door32.h"
 #include "app/fatal.h"
 #include "app/hot_keys.h"
+#include "app/issue.h"
 #include "app/main_menu.h"
 #include "app/menu_keys.h"
 #include "app/music.h"
@@ -34,28 +35,17 @@
 
 namespace vora {
 
-const char* const kUsageLines[11] = {
-    "[]  v o r a   m a g a z i n e",
-    "",
-    "  use the following switches if you are having problem with music",
-    "  or ansi graphics display.",
-    "",
-    "  --help, /h, -h  : this screen... obviously.",
-    "  --silent        : no music for you :p",
-    "  --ascii         : no special chars for you, only ascii chars",
-    "",
-    "  Lantern BBS -> telnet://lantern.example:2323",
-    "",
-};
-
-const char* const kBannerLines[4] = {"", ">  VORA emag.", "   https://vora.example", ""};
-
 namespace {
 
-std::unique_ptr<ConsoleDevice> terminal;
+// What this run was started with and the terminal it runs on. One instance:
+// the signal, hang-up and fatal-error paths are plain functions that reach it.
+struct MagazineRun {
+  std::unique_ptr<ConsoleDevice> Terminal;
+  CommandLine Options;
+  DoorInfo Door;
+};
 
-CommandLine commandLine;
-DoorInfo door;
+MagazineRun run;
 
 bool SshSession() {
   const char* v = std::getenv("SSH_CONNECTION");
@@ -65,7 +55,7 @@ bool SshSession() {
 #ifdef _WIN32
 // Doors are the POSIX build's: the Windows console build refuses the switch.
 bool ReadDoor() {
-  if (!commandLine.Door) return true;
+  if (!run.Options.Door) return true;
   std::fputs("vora: --door is not available in the Windows build\n", stderr);
   return false;
 }
@@ -74,17 +64,17 @@ bool ReadDoor() {
 // malformed, or that names a connection this process does not hold, ends the
 // run before anything is made: a line on standard error and status 1.
 bool ReadDoor() {
-  if (!commandLine.Door || commandLine.DoorPath == "-") return true;
-  const DoorFileResult r = ReadDoor32File(commandLine.DoorPath);
+  if (!run.Options.Door || run.Options.DoorPath == "-") return true;
+  const DoorFileResult r = ReadDoor32File(run.Options.DoorPath);
   std::string why = r.Error;
   if (r.Ok && r.Info.Comm != DoorComm::Local &&
       !DoorHandleUsable(r.Info.Comm, r.Info.Handle, why)) {
     why = "line 2 (comm handle): " + why;
   } else if (r.Ok) {
-    door = r.Info;
+    run.Door = r.Info;
     return true;
   }
-  std::fprintf(stderr, "vora: %s: %s\n", commandLine.DoorPath.c_str(), why.c_str());
+  std::fprintf(stderr, "vora: %s: %s\n", run.Options.DoorPath.c_str(), why.c_str());
   return false;
 }
 #endif
@@ -100,7 +90,7 @@ uint64_t MonotonicMs() {
 
 // The settings the command line and the door add to what the device detects.
 void AdjustDevice(TerminalDevice::Config& c) {
-  switch (commandLine.Output) {
+  switch (run.Options.Output) {
     case Charset::Cp437:
       c.Utf8 = false;
       c.ProbeEncoding = false;
@@ -114,26 +104,26 @@ void AdjustDevice(TerminalDevice::Config& c) {
       // asked, since it may decode UTF-8 all the same. The plain-ASCII form
       // sends nothing else, not even the question.
       if (!c.Utf8) c.ProbeEncoding = true;
-      if (commandLine.Ascii || (commandLine.Door && door.WantsAscii())) c.ProbeEncoding = false;
+      if (run.Options.Ascii || (run.Options.Door && run.Door.WantsAscii())) c.ProbeEncoding = false;
       break;
   }
   // A caller whose drop file says ASCII may have a terminal that takes no OSC:
   // it keeps the 16 colours unasked.
-  if (commandLine.Door && door.WantsAscii()) c.ProbeColours = false;
-  const int idle = IdleMinutesFor(commandLine);
+  if (run.Options.Door && run.Door.WantsAscii()) c.ProbeColours = false;
+  const int idle = IdleMinutesFor(run.Options);
   if (idle > 0) c.Limits.IdleMs = static_cast<uint32_t>(idle) * 60000u;
-  c.BbsTerminal = commandLine.Door;
-  if (commandLine.Door && commandLine.DoorPath != "-") {
-    c.Limits.EndMs = MonotonicMs() + static_cast<uint64_t>(door.MinutesLeft) * 60000u;
+  c.BbsTerminal = run.Options.Door;
+  if (run.Options.Door && run.Options.DoorPath != "-") {
+    c.Limits.EndMs = MonotonicMs() + static_cast<uint64_t>(run.Door.MinutesLeft) * 60000u;
   }
 }
 
 // Opens the caller's terminal: the door's connection (its socket or serial
 // line, or standard input and output), else the process's terminal.
 std::unique_ptr<TerminalDevice> OpenDevice() {
-  if (!commandLine.Door || commandLine.Help) return TerminalDevice::Open(AdjustDevice);
+  if (!run.Options.Door || run.Options.Help) return TerminalDevice::Open(AdjustDevice);
   int in = STDIN_FILENO, out = STDOUT_FILENO;
-  if (commandLine.DoorPath != "-" && door.Comm != DoorComm::Local) in = out = door.Handle;
+  if (run.Options.DoorPath != "-" && run.Door.Comm != DoorComm::Local) in = out = run.Door.Handle;
   // A dropped connection must end the program through its hang-up path
   // (shutdown, files removed), not by SIGPIPE from the next write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -144,7 +134,7 @@ std::unique_ptr<TerminalDevice> OpenDevice() {
 // console (its default font is the code page's), and the ANSI terminals that
 // name themselves so.
 bool Cp437Terminal() {
-  if (commandLine.Door || DetectTerminalCaps(STDOUT_FILENO).LinuxConsole) return true;
+  if (run.Options.Door || DetectTerminalCaps(STDOUT_FILENO).LinuxConsole) return true;
   const char* term = std::getenv("TERM");
   if (term == nullptr) return false;
   for (const char* name : {"ansi", "pcansi", "syncterm", "cons25", "scoansi"}) {
@@ -155,8 +145,8 @@ bool Cp437Terminal() {
 #endif
 
 void WriteUsagePlain() {
-  for (const char* line : kUsageLines) {
-    std::fputs(line, stdout);
+  for (const std::string& line : CurrentIssue().UsageLines) {
+    std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
   }
   for (const char* line : kMoreUsageLines) {
@@ -167,7 +157,7 @@ void WriteUsagePlain() {
 
 // Without a terminal only the usage text can be given, as plain lines.
 int RunWithoutTerminal() {
-  if (commandLine.Help) {
+  if (run.Options.Help) {
     WriteUsagePlain();
     return 0;
   }
@@ -182,9 +172,9 @@ void RestoreForFatal() {
   // The files first: a terminal that has stopped reading could hold the
   // restore's write, and nothing of this run may stay behind then.
   RemoveTemporaryFilesNow();
-  if (terminal) {
+  if (run.Terminal) {
     if (Screen != nullptr) Screen->GotoXY(1, Screen->Rows);
-    terminal->Restore();
+    run.Terminal->Restore();
   }
   RestoreProgramStderr();  // the message must be seen
 }
@@ -195,7 +185,7 @@ void RestoreForFatal() {
 void LimitReachedHandler(LimitReached) {
   ShutDown();
   RemoveTemporaryFilesNow();
-  if (terminal) terminal->Restore();
+  if (run.Terminal) run.Terminal->Restore();
   std::_Exit(0);
 }
 #endif
@@ -212,6 +202,34 @@ void TerminalLost() {
   std::_Exit(0);
 }
 
+// vora --check-issue DIR: every problem as FILE:LINE: what, or one line saying
+// all is well.
+int CheckIssueAndReport(const std::string& dir) {
+  std::string summary;
+  const std::vector<IssueProblem> problems = CheckIssue(dir, summary);
+  if (!problems.empty()) {
+    std::fputs(FormatProblems(problems).c_str(), stdout);
+    std::fprintf(stdout, "%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");
+    std::fflush(stdout);
+    return 1;
+  }
+  std::fprintf(stdout, "%s\n", summary.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The built-in issue, or the folder given with --issue; a report on standard
+// error when it cannot be used.
+bool LoadTheIssue() {
+  std::vector<IssueProblem> problems;
+  const bool ok = run.Options.IssueDir.empty() ? LoadBuiltInIssue(problems)
+                                               : LoadIssueFolder(run.Options.IssueDir, problems);
+  if (ok) return true;
+  std::fputs(FormatProblems(problems).c_str(), stderr);
+  std::fprintf(stderr, "vora: the issue cannot be read (%zu problem%s)\n", problems.size(),
+               problems.size() == 1 ? "" : "s");
+  return false;
+}
+
 }  // namespace
 
 int32_t SlashPaceFromArguments(const std::vector<std::string>& args) {
@@ -219,14 +237,14 @@ int32_t SlashPaceFromArguments(const std::vector<std::string>& args) {
 }
 
 void ShowUsage() {
-  for (const char* line : kUsageLines) WriteLine(line);
+  for (const std::string& line : CurrentIssue().UsageLines) WriteLine(line);
   for (const char* line : kMoreUsageLines) WriteLine(line);
   RemoveTemporaryFilesNow();  // the run's folder
   std::exit(0);
 }
 
 void ShowExitBanner() {
-  for (const char* line : kBannerLines) WriteLine(line);
+  for (const std::string& line : CurrentIssue().BannerLines) WriteLine(line);
 }
 
 void ShutDown() {
@@ -251,36 +269,38 @@ void ShutDown() {
 
 int RunMagazine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) ProgramArgs.emplace_back(argv[i]);
-  commandLine = ReadCommandLine(ProgramArgs);
+  run.Options = ReadCommandLine(ProgramArgs);
   // "--version" anywhere on the line prints the version and ends, terminal or not.
-  if (commandLine.Version) {
+  if (run.Options.Version) {
     std::fputs("vora " VORA_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (!commandLine.Help) {
-    if (!commandLine.Error.empty()) {
-      std::fprintf(stderr, "vora: %s\n", commandLine.Error.c_str());
-      return 1;
-    }
-    if (!ReadDoor()) return 1;
+  if (!run.Options.Help && !run.Options.Error.empty()) {
+    std::fprintf(stderr, "vora: %s\n", run.Options.Error.c_str());
+    return 1;
   }
+  // The issue is read and checked before the terminal is touched: a bad one
+  // ends here with its report, the terminal as it was.
+  if (!run.Options.CheckIssueDir.empty()) return CheckIssueAndReport(run.Options.CheckIssueDir);
+  if (!LoadTheIssue()) return 1;
+  if (!run.Options.Help && !ReadDoor()) return 1;
   // A door's connection need not be a terminal; the usage text goes out plainly anyway.
-  if ((!commandLine.Door || commandLine.Help) && !PlatformHasConsole()) {
+  if ((!run.Options.Door || run.Options.Help) && !PlatformHasConsole()) {
     return RunWithoutTerminal();
   }
   std::string whyNot = "cannot open the terminal";
 #ifdef _WIN32
-  terminal = OpenPlatformConsole(whyNot);
+  run.Terminal = OpenPlatformConsole(whyNot);
 #else
   std::unique_ptr<TerminalDevice> device = OpenDevice();
   TerminalDevice* const caller = device.get();
-  terminal = std::move(device);
+  run.Terminal = std::move(device);
 #endif
-  if (!terminal) {
+  if (!run.Terminal) {
     std::fprintf(stderr, "vora: %s\n", whyNot.c_str());
     return 1;
   }
-  SetConsoleDevice(terminal.get());
+  SetConsoleDevice(run.Terminal.get());
   SetPlatformSignalCleanup(RemoveTemporaryFilesNow);
   SetConsoleLostHandler(TerminalLost);
 #ifndef _WIN32
@@ -300,15 +320,15 @@ int RunMagazine(int argc, char** argv) {
   RunDir = MakeRunFolder(folderError);
   if (RunDir.empty()) FatalError(folderError);
   SetSlashPace(SlashPaceFromArguments(ProgramArgs));
-  if (commandLine.Ascii || (commandLine.Door && door.WantsAscii())) App.AsciiSuffix = "_asc";
-  App.Silent = StartsSilent(commandLine, SshSession());
-  if (commandLine.Help) ShowUsage();
+  if (run.Options.Ascii || (run.Options.Door && run.Door.WantsAscii())) App.AsciiSuffix = "_asc";
+  App.Silent = StartsSilent(run.Options, SshSession());
+  if (run.Options.Help) ShowUsage();
   SetMenuKeyHandler(HotKeyHandler);
   ApplyAsciiSuffix();
   try {
     if (!App.Silent) StartMusic();
 #ifndef _WIN32
-    if (!LocaleUtf8 && caller->ProbedUtf8() == 0 && commandLine.Output == Charset::Detect &&
+    if (!LocaleUtf8 && caller->ProbedUtf8() == 0 && run.Options.Output == Charset::Detect &&
         !Cp437Terminal()) {
       WriteLine("Terminal shows neither UTF-8 nor CP437: try --utf8, --cp437 or a UTF-8 locale");
       Delay(3000);

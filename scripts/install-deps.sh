@@ -5,7 +5,7 @@
 #   --windows what the Windows build and its tests under wine use (scripts/build-windows.sh)
 set -euo pipefail
 
-build_packages=(build-essential cmake pkg-config python3 libopenmpt-dev libsdl2-dev)
+build_packages=(build-essential cmake pkg-config python3 libopenmpt-dev libsdl2-dev libtomlplusplus-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang clang-format
                libclang-rt-14-dev tmux screen pulseaudio pulseaudio-utils sox openmpt123 locales
                xvfb xterm xdotool imagemagick fontconfig fonts-dejavu-core mmdebstrap
