@@ -9,19 +9,32 @@
 # build's own, made from the archive this machine is configured with; the
 # machine's apt configuration is never changed.
 #
-# Usage: scripts/build-windows.sh [--tests]   (--tests also builds the unit tests)
+# Usage: scripts/build-windows.sh [--tests] [--out DIR] [-DNAME=VALUE...]
+#   --tests        also builds the unit tests
+#   --out DIR      builds into DIR instead of build-windows/ (libopenmpt stays there)
+#   -DNAME=VALUE   handed to CMake, e.g. -DVORA_ISSUE_DIR=... (scripts/pack-issue.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
 jobs=4
 tests=OFF
-[[ "${1:-}" == "--tests" ]] && tests=ON
+cmake_args=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --tests) tests=ON ;;
+    --out) out=$(realpath -m "${2:?--out needs a folder}"); shift ;;
+    -D*) cmake_args+=("$1") ;;
+    *) echo "usage: $0 [--tests] [--out DIR] [-DNAME=VALUE...]" >&2; exit 2 ;;
+  esac
+  shift
+done
+mkdir -p "$out"
 
 scripts/install-deps.sh --windows
 
 # --- libopenmpt for mingw, built once --------------------------------------------
-openmpt=$out/libopenmpt
+openmpt=$root/build-windows/libopenmpt
 prefix=$openmpt/prefix
 if [[ ! -f $prefix/lib/libopenmpt.a || ! -f $openmpt/done ]]; then
   rm -rf "$openmpt"
@@ -89,6 +102,6 @@ fi
 # --- the magazine ------------------------------------------------------------------
 cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DVORA_OPENMPT_PREFIX="$prefix" -DVORA_TESTS=$tests \
-  -DVORA_BENCH=OFF >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
+  -DVORA_BENCH=OFF "${cmake_args[@]}" >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" -j"$jobs"
 echo "build-windows: $out/vora.exe"
