@@ -424,6 +424,63 @@ void ReadMainMenu(Reader& r, const toml::table& root, Issue& issue) {
   if (!exit) r.Problem(Reader::LineOf(*items), "main_menu.items has no row that opens exit");
 }
 
+// The line of the first byte above 127 that stands outside a string and
+// outside a comment, 0 when there is none. TOML allows such characters only
+// in strings and comments, and toml++ 3.3 (Debian 12's) runs into
+// __builtin_unreachable on some of them where it looks for white space
+// (U+00A1 to U+049F among them): they are refused before it sees them.
+// A multi-line string may end in up to two quotes of its own before its
+// closing three ("""a"""" is the text a"): how many follow the three at at.
+std::size_t CloseQuotes(const std::string& s, std::size_t at, char quote) {
+  std::size_t extra = 0;
+  while (extra < 2 && at + 1 + extra < s.size() && s[at + 1 + extra] == quote) ++extra;
+  return extra;
+}
+
+int NonAsciiOutsideText(const std::string& s) {
+  enum class In { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral };
+  In in = In::Code;
+  int line = 1;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool three = i + 2 < s.size() && s[i + 1] == c && s[i + 2] == c;
+    if (c == '\n') {
+      ++line;
+      if (in != In::MultiBasic && in != In::MultiLiteral) in = In::Code;
+      continue;
+    }
+    switch (in) {
+      case In::Code:
+        if (static_cast<unsigned char>(c) >= 128) return line;
+        if (c == '#') in = In::Comment;
+        if (c == '"') in = three ? In::MultiBasic : In::Basic;
+        if (c == '\'') in = three ? In::MultiLiteral : In::Literal;
+        if (three && (c == '"' || c == '\'')) i += 2;
+        break;
+      case In::Comment:
+        break;
+      case In::Basic:
+      case In::MultiBasic:
+        if (c == '\\') {
+          if (i + 1 < s.size() && s[i + 1] == '\n') continue;  // a line-ending backslash
+          ++i;
+        } else if (c == '"' && (in == In::Basic || three)) {
+          if (in == In::MultiBasic) i += 2 + CloseQuotes(s, i + 2, c);
+          in = In::Code;
+        }
+        break;
+      case In::Literal:
+      case In::MultiLiteral:
+        if (c == '\'' && (in == In::Literal || three)) {
+          if (in == In::MultiLiteral) i += 2 + CloseQuotes(s, i + 2, c);
+          in = In::Code;
+        }
+        break;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::vector<const IssueFile*> Issue::Files() const {
@@ -457,6 +514,12 @@ Issue ParseIssue(const std::string& text, const std::string& fileName,
                  std::vector<IssueProblem>& problems) {
   Issue issue;
   Reader r(fileName, problems);
+  if (const int line = NonAsciiOutsideText(text)) {
+    r.Problem(line,
+              "a character other than ASCII outside quotes (only texts and comments may "
+              "hold one)");
+    return issue;
+  }
   toml::parse_result parsed = toml::parse(std::string_view(text), fileName);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();

@@ -146,6 +146,30 @@ TEST(Issue, TextsComeInCodePage437AndWithinBounds) {
   EXPECT_NE(FormatProblems(problems).find("size_kb must be from 0 to 999"), std::string::npos);
 }
 
+TEST(Issue, NonAsciiOutsideQuotesIsRefusedBeforeTheParserSeesIt) {
+  // toml++ 3.3 reaches an unreachable point on U+0353 where white space may stand.
+  for (const char* text : {"[\xCD\x93o[oee]ee]n%", "a = 1 \xC2\xA1\n", "\n\n\xE3\x80\x80= 2"}) {
+    std::vector<IssueProblem> problems;
+    ParseIssue(text, "issue.toml", problems);
+    ASSERT_EQ(problems.size(), 1u) << text;
+    EXPECT_NE(problems[0].What.find("outside quotes"), std::string::npos) << text;
+  }
+  std::vector<IssueProblem> problems;
+  ParseIssue("\n\n\xE3\x80\x80= 2", "issue.toml", problems);
+  EXPECT_EQ(problems[0].Line, 3);
+  // In strings and comments such characters are text, and a multi-line
+  // string's closing quotes may be four or five.
+  for (const char* text : {"# caf\xC3\xA9\n[issue]\nname = \"caf\xC3\xA9\"\n",
+                           "[issue]\nname = \"\"\"a\"\"\"\"\n# \xC3\xA9\n",
+                           "[issue]\nname = '''a''''' # \xC3\xA9\n"}) {
+    problems.clear();
+    ParseIssue(text, "issue.toml", problems);
+    for (const IssueProblem& p : problems) {
+      EXPECT_EQ(p.What.find("outside quotes"), std::string::npos) << text << ": " << p.What;
+    }
+  }
+}
+
 TEST(Issue, ATrackWithoutSizeOrTimeLeavesThemToTheFile) {
   IssueTrack t;
   t.Title = "night shift";
