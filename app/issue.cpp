@@ -424,11 +424,6 @@ void ReadMainMenu(Reader& r, const toml::table& root, Issue& issue) {
   if (!exit) r.Problem(Reader::LineOf(*items), "main_menu.items has no row that opens exit");
 }
 
-// The line of the first byte above 127 that stands outside a string and
-// outside a comment, 0 when there is none. TOML allows such characters only
-// in strings and comments, and toml++ 3.3 (Debian 12's) runs into
-// __builtin_unreachable on some of them where it looks for white space
-// (U+00A1 to U+049F among them): they are refused before it sees them.
 // A multi-line string may end in up to two quotes of its own before its
 // closing three ("""a"""" is the text a"): how many follow the three at at.
 std::size_t CloseQuotes(const std::string& s, std::size_t at, char quote) {
@@ -437,48 +432,99 @@ std::size_t CloseQuotes(const std::string& s, std::size_t at, char quote) {
   return extra;
 }
 
-int NonAsciiOutsideText(const std::string& s) {
+// The description as toml++ is given it: nothing but ASCII. toml++ 3.3
+// (Debian 12's) runs into __builtin_unreachable on some characters beyond
+// ASCII (U+00A1 to U+0499 among them) where it looks for white space, which an
+// invalid document can make it do anywhere. So a character beyond ASCII in a
+// double-quoted text becomes its \u escape (the same text), one in a comment a
+// '?', and one anywhere else (outside quotes, in a single-quoted text, after a
+// backslash) is refused: line is set to where, and "" returned. Line ends stay
+// as they are, so toml++'s lines are the file's.
+std::string AsciiForParser(const std::string& s, int& line, std::string& why) {
   enum class In { Code, Comment, Basic, Literal, MultiBasic, MultiLiteral };
   In in = In::Code;
-  int line = 1;
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  line = 1;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
+    const bool high = static_cast<unsigned char>(c) >= 128;
     const bool three = i + 2 < s.size() && s[i + 1] == c && s[i + 2] == c;
     if (c == '\n') {
       ++line;
       if (in != In::MultiBasic && in != In::MultiLiteral) in = In::Code;
+      out += c;
       continue;
     }
+    if (high && in == In::Comment) {
+      out += '?';
+      continue;
+    }
+    if (high && (in == In::Basic || in == In::MultiBasic)) {
+      char32_t cp = 0;
+      std::size_t length = 1;
+      if (DecodeUtf8(reinterpret_cast<const uint8_t*>(s.data()) + i, s.size() - i, cp, length) !=
+          Utf8Status::Ok) {
+        why = "a text that is not UTF-8";
+        return std::string();
+      }
+      char escape[16];
+      std::snprintf(escape, sizeof escape, cp > 0xFFFF ? "\\U%08X" : "\\u%04X",
+                    static_cast<unsigned>(cp));
+      out += escape;
+      i += length - 1;
+      continue;
+    }
+    if (high) {
+      why = in == In::Code ? "a character other than ASCII outside quotes (only texts and "
+                             "comments may hold one)"
+                           : "a character other than ASCII in single quotes (use double quotes)";
+      return std::string();
+    }
+    out += c;
     switch (in) {
       case In::Code:
-        if (static_cast<unsigned char>(c) >= 128) return line;
         if (c == '#') in = In::Comment;
         if (c == '"') in = three ? In::MultiBasic : In::Basic;
         if (c == '\'') in = three ? In::MultiLiteral : In::Literal;
-        if (three && (c == '"' || c == '\'')) i += 2;
+        if (three && (c == '"' || c == '\'')) {
+          out.append(2, c);
+          i += 2;
+        }
         break;
       case In::Comment:
         break;
       case In::Basic:
       case In::MultiBasic:
-        if (c == '\\') {
-          if (i + 1 < s.size() && s[i + 1] == '\n') continue;  // a line-ending backslash
-          ++i;
+        if (c == '\\' && i + 1 < s.size() && s[i + 1] != '\n') {
+          if (static_cast<unsigned char>(s[i + 1]) >= 128) {
+            why = "a backslash before a character other than ASCII";
+            return std::string();
+          }
+          out += s[++i];
         } else if (c == '"' && (in == In::Basic || three)) {
-          if (in == In::MultiBasic) i += 2 + CloseQuotes(s, i + 2, c);
+          if (in == In::MultiBasic) {
+            const std::size_t n = 2 + CloseQuotes(s, i + 2, c);
+            out.append(n, c);
+            i += n;
+          }
           in = In::Code;
         }
         break;
       case In::Literal:
       case In::MultiLiteral:
         if (c == '\'' && (in == In::Literal || three)) {
-          if (in == In::MultiLiteral) i += 2 + CloseQuotes(s, i + 2, c);
+          if (in == In::MultiLiteral) {
+            const std::size_t n = 2 + CloseQuotes(s, i + 2, c);
+            out.append(n, c);
+            i += n;
+          }
           in = In::Code;
         }
         break;
     }
   }
-  return 0;
+  return out;
 }
 
 }  // namespace
@@ -514,13 +560,14 @@ Issue ParseIssue(const std::string& text, const std::string& fileName,
                  std::vector<IssueProblem>& problems) {
   Issue issue;
   Reader r(fileName, problems);
-  if (const int line = NonAsciiOutsideText(text)) {
-    r.Problem(line,
-              "a character other than ASCII outside quotes (only texts and comments may "
-              "hold one)");
+  int badLine = 0;
+  std::string why;
+  const std::string ascii = AsciiForParser(text, badLine, why);
+  if (!why.empty()) {
+    r.Problem(badLine, why);
     return issue;
   }
-  toml::parse_result parsed = toml::parse(std::string_view(text), fileName);
+  toml::parse_result parsed = toml::parse(std::string_view(ascii), fileName);
   if (!parsed) {
     const toml::parse_error& e = parsed.error();
     r.Problem(static_cast<int>(e.source().begin.line), std::string(e.description()));

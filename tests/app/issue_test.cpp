@@ -148,15 +148,25 @@ TEST(Issue, TextsComeInCodePage437AndWithinBounds) {
 
 TEST(Issue, NonAsciiOutsideQuotesIsRefusedBeforeTheParserSeesIt) {
   // toml++ 3.3 reaches an unreachable point on U+0353 where white space may stand.
-  for (const char* text : {"[\xCD\x93o[oee]ee]n%", "a = 1 \xC2\xA1\n", "\n\n\xE3\x80\x80= 2"}) {
+  // In single quotes too, which have no escapes.
+  for (const char* text :
+       {"[\xCD\x93o[oee]ee]n%", "a = 1 \xC2\xA1\n", "\n\n\xE3\x80\x80= 2", "a = '\xC3\xA9'\n"}) {
     std::vector<IssueProblem> problems;
     ParseIssue(text, "issue.toml", problems);
     ASSERT_EQ(problems.size(), 1u) << text;
-    EXPECT_NE(problems[0].What.find("outside quotes"), std::string::npos) << text;
+    EXPECT_NE(problems[0].What.find("ASCII"), std::string::npos) << text;
   }
   std::vector<IssueProblem> problems;
   ParseIssue("\n\n\xE3\x80\x80= 2", "issue.toml", problems);
   EXPECT_EQ(problems[0].Line, 3);
+  // Where an invalid document leaves unclear what toml++ takes for a string
+  // (found by the fuzz target), it sees an escape, never the character itself:
+  // one problem, its own.
+  problems.clear();
+  ParseIssue("[ndsue]\nname = 1979-05-27T07:32:00Z\"\x01 7\\\"\xC3\xA9\"\n", "issue.toml",
+             problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].Line, 2);
   // In strings and comments such characters are text, and a multi-line
   // string's closing quotes may be four or five.
   for (const char* text : {"# caf\xC3\xA9\n[issue]\nname = \"caf\xC3\xA9\"\n",

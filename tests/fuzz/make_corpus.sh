@@ -96,8 +96,9 @@ copy issue "$root"/content/issue.toml "$root"/examples/*/issue.toml
 seed issue escapes '[logo]\nscreen = { block = "../x.ans", ascii = "/etc/passwd" }\n[help]\nscreen = "a\\\\b.ans"\n'
 seed issue unknown '[issue]\nname = "x"\nnmae = 1\n[tracks]\nlist = [ { title = "t", module = "m.xm", size_kb = 1000 } ]\n'
 seed issue syntax '[main_menu\nitems = [ { text = "e", opens = "exit" }\n'
-# U+0353 where white space may stand: what toml++ 3.3 cannot take (refused before it).
+# Characters beyond ASCII where toml++ 3.3 looks for white space (it cannot take them).
 seed issue unicode_space '[\xcd\x93o[oee]ee]n%%'
+seed issue date_string '[ndsue]\nname = 1979-05-27T07:32:00Z"\x01\x00\x007\\"\xc3\xa9"\n'
 seed issue quotes '[issue]\nname = """a""""\n# \xc3\xa9\nb = "\\"\xc3\xa9"\n'
 
 echo "corpus: $(find "$out" -type f | wc -l) seeds in $out"
