@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!p.What.empty());
     ++lines;
   }
-  FUZZ_CHECK(static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n')) >=
-             lines);
+  FUZZ_CHECK(static_cast<std::size_t>(std::count(report.begin(), report.end(), '\n')) >= lines);
   // What was read is kept also beside problems: it must be safe all the same.
   for (const IssueFile* f : issue.Files()) {
     FUZZ_CHECK(StaysInside(f->Path));
