@@ -95,9 +95,10 @@ struct MusicLibrary {
 MusicLibrary player;
 
 void SilenceStderr() {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
   // The Windows music library's waveOut output prints nothing, and the C
-  // runtime has no F_DUPFD_CLOEXEC: standard error stays as it is.
+  // runtime has no F_DUPFD_CLOEXEC; in the page standard error is the
+  // browser's console: standard error stays as it is.
   return;
 #else
   if (player.SavedStderr >= 0) return;

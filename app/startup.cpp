@@ -1,5 +1,13 @@
 #include "app/startup.h"
 
+// The terminal platform (POSIX): a BBS door, the terminal probe and the session
+// limits are its terminal device's; the Windows console and the page have none.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define VORA_TERMINAL_PLATFORM 1
+#else
+#define VORA_TERMINAL_PLATFORM 0
+#endif
+
 #include <csignal>
 #ifndef _WIN32
 #include <unistd.h>
@@ -23,9 +31,12 @@
 #include "app/music.h"
 #include "app/platform_files.h"
 #include "app/resources.h"
+#ifdef __EMSCRIPTEN__
+#include "app/save_download.h"
+#endif
 #include "app/temp_files.h"
 #include "console/drivers/platform.h"
-#ifndef _WIN32
+#if VORA_TERMINAL_PLATFORM
 #include "console/terminal/terminal_caps.h"
 #include "console/terminal/terminal_device.h"
 #endif
@@ -52,11 +63,16 @@ bool SshSession() {
   return v != nullptr && *v != '\0';
 }
 
-#ifdef _WIN32
-// Doors are the POSIX build's: the Windows console build refuses the switch.
+#if !VORA_TERMINAL_PLATFORM
+// Doors are the POSIX terminal build's: the Windows console build and the page
+// refuse the switch.
 bool ReadDoor() {
   if (!run.Options.Door) return true;
+#ifdef _WIN32
   std::fputs("vora: --door is not available in the Windows build\n", stderr);
+#else
+  std::fputs("vora: --door is not available in the browser\n", stderr);
+#endif
   return false;
 }
 #else
@@ -79,9 +95,7 @@ bool ReadDoor() {
 }
 #endif
 
-#ifndef _WIN32
-// A BBS door, the terminal probe and the session limits are the POSIX
-// terminal device's; the Windows console has none of them.
+#if VORA_TERMINAL_PLATFORM
 uint64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -179,7 +193,7 @@ void RestoreForFatal() {
   RestoreProgramStderr();  // the message must be seen
 }
 
-#ifndef _WIN32
+#if VORA_TERMINAL_PLATFORM
 // The time granted ran out, or the caller left the keyboard too long: the
 // magazine ends as on exit, banner and all.
 void LimitReachedHandler(LimitReached) {
@@ -289,7 +303,7 @@ int RunMagazine(int argc, char** argv) {
     return RunWithoutTerminal();
   }
   std::string whyNot = "cannot open the terminal";
-#ifdef _WIN32
+#if !VORA_TERMINAL_PLATFORM
   run.Terminal = OpenPlatformConsole(whyNot);
 #else
   std::unique_ptr<TerminalDevice> device = OpenDevice();
@@ -303,8 +317,12 @@ int RunMagazine(int argc, char** argv) {
   SetConsoleDevice(run.Terminal.get());
   SetPlatformSignalCleanup(RemoveTemporaryFilesNow);
   SetConsoleLostHandler(TerminalLost);
-#ifndef _WIN32
+#if VORA_TERMINAL_PLATFORM
   TerminalDevice::SetLimitHandler(LimitReachedHandler);
+#endif
+#ifdef __EMSCRIPTEN__
+  // A save in the page is offered as a download.
+  SetSaveDelivery(SaveAsDownload);
 #endif
   SetFatalRestore(RestoreForFatal);
 
@@ -327,7 +345,7 @@ int RunMagazine(int argc, char** argv) {
   ApplyAsciiSuffix();
   try {
     if (!App.Silent) StartMusic();
-#ifndef _WIN32
+#if VORA_TERMINAL_PLATFORM
     if (!LocaleUtf8 && caller->ProbedUtf8() == 0 && run.Options.Output == Charset::Detect &&
         !Cp437Terminal()) {
       WriteLine("Terminal shows neither UTF-8 nor CP437: try --utf8, --cp437 or a UTF-8 locale");

@@ -50,6 +50,9 @@ windows_check() {
 }
 step "Windows build under wine" windows_check
 
+# The web page: the same program built with emscripten into build-web/site/.
+step "web page build" bash scripts/build-web.sh
+
 # The README's start command and the Debian package on a machine that has never
 # seen the project: a fresh Debian 12 root (needs root, as CI has; about 2 minutes).
 if [[ -n ${VORA_IN_FRESH_ROOT:-} ]]; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the magazine needs to build, run and test.
-# Usage: scripts/install-deps.sh [--test] [--package] [--windows]
+# Usage: scripts/install-deps.sh [--test] [--package] [--windows] [--web]
 #   --test adds what the test suite uses, --package what making the Debian package needs,
-#   --windows what the Windows build and its tests under wine use (scripts/build-windows.sh)
+#   --windows what the Windows build and its tests under wine use (scripts/build-windows.sh),
+#   --web what the web page's build and its browser tests use (scripts/build-web.sh)
 set -euo pipefail
 
 build_packages=(build-essential cmake pkg-config python3 libopenmpt-dev libsdl2-dev libtomlplusplus-dev)
@@ -17,13 +18,19 @@ windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils
                   mingw-w64-x86-64-dev wine wine64 make dpkg-dev cmake googletest python3
                   pulseaudio pulseaudio-utils xvfb)
 
+# Node.js runs emscripten's optimizer and npm installs the page's packages; a
+# Node.js from elsewhere that brings its own npm is kept.
+web_packages=(emscripten nodejs cmake make python3 gzip chromium chromium-driver python3-selenium)
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+
 wanted=("${build_packages[@]}")
 for arg in "$@"; do
   case $arg in
     --test) wanted+=("${test_packages[@]}" "${package_packages[@]}") ;;
     --package) wanted+=("${package_packages[@]}") ;;
     --windows) wanted+=("${windows_packages[@]}") ;;
-    *) echo "usage: $0 [--test] [--package] [--windows]" >&2; exit 2 ;;
+    --web) wanted+=("${web_packages[@]}") ;;
+    *) echo "usage: $0 [--test] [--package] [--windows] [--web]" >&2; exit 2 ;;
   esac
 done
 

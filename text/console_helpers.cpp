@@ -34,6 +34,11 @@ void ApplyPipeColour(int n) {
 std::string SystemName() {
   return "Windows";
 }
+#elif defined(__EMSCRIPTEN__)
+// The page runs on whatever the reader's browser runs on.
+std::string SystemName() {
+  return "Web";
+}
 #else
 // The kernel's name as uname gives it.
 std::string SystemName() {

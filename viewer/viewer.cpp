@@ -120,13 +120,16 @@ void ShowSaveResult(const TViewState& view, const SaveResult& result) {
   PutScreenBack(image);
 }
 
+SaveDelivery saveDelivery = nullptr;
+
 void SaveFlow(const TViewState& view) {
   std::string name;
   ScreenImage image;
   SaveScreen(image);
   if (InputPrompt(15, 12, 67, 17, " Save Article ", "Enter Filename:", name) && !name.empty()) {
     // The reader is told where the text went, or why it did not.
-    const SaveResult result = SaveArticleAs(view.FileName, name);
+    const SaveResult result = saveDelivery != nullptr ? saveDelivery(view.FileName, name)
+                                                      : SaveArticleAs(view.FileName, name);
     PutScreenBack(image);
     ShowSaveResult(view, result);
   }
@@ -330,11 +333,19 @@ std::string SaveDirectory() {
   return dir;
 }
 
+void SetSaveDelivery(SaveDelivery delivery) {
+  saveDelivery = delivery;
+}
+
+std::string RefusedSaveName(const std::string& name) {
+  return "\"" + (LocaleUtf8 ? Cp437ToUtf8(name) : name) + "\" cannot be a file name here " +
+         kSaveNameRules;
+}
+
 SaveResult SaveArticleAs(const std::string& source, const std::string& name) {
   SaveResult result;
   if (!IsSafeSaveName(name)) {
-    result.Error = "\"" + (LocaleUtf8 ? Cp437ToUtf8(name) : name) +
-                   "\" cannot be a file name here " + kSaveNameRules;
+    result.Error = RefusedSaveName(name);
     return result;
   }
   // The name as the reader typed it, in the locale's encoding.

@@ -80,6 +80,16 @@ SaveResult SaveArticleAs(const std::string& source, const std::string& name);
 // SaveArticleAs(...).Saved.
 bool SaveArticle(const std::string& source, const std::string& name);
 
+// Why name is refused as the name of a save (see IsSafeSaveName), for the save window.
+std::string RefusedSaveName(const std::string& name);
+
+// Where the viewer's save goes when it is not a file in SaveDirectory(): in the
+// browser the text is offered as a download. The delivery gets the source and
+// the name typed and says what happened, as SaveArticleAs does. Null (the
+// default): SaveArticleAs.
+using SaveDelivery = SaveResult (*)(const std::string& source, const std::string& name);
+void SetSaveDelivery(SaveDelivery delivery);
+
 // Copies source to a new file target as plain text: each line cut to 255
 // characters, without pipe codes and colour sequences, ending in CR LF; with
 // utf8 the bytes from 128 up are written as their glyphs in UTF-8. An existing

@@ -378,6 +378,55 @@ TEST_F(ViewerTest, SaveWritesThePlainTextAndPutsTheScreenBack) {
   EXPECT_EQ(snaps.back().CursorY, snaps.front().CursorY);
 }
 
+// A save delivery (the browser's download) takes the save instead of a file:
+// it gets the source and the name typed, and the report shows what it says.
+struct DeliveryCall {
+  std::string Source;
+  std::string Name;
+  bool Saved = true;
+};
+DeliveryCall lastDelivery;
+
+SaveResult RecordingDelivery(const std::string& source, const std::string& name) {
+  lastDelivery.Source = source;
+  lastDelivery.Name = name;
+  SaveResult r;
+  r.Saved = lastDelivery.Saved;
+  (r.Saved ? r.Path : r.Error) = "delivered " + name;
+  return r;
+}
+
+TEST_F(ViewerTest, ASaveDeliveryTakesTheSaveAndItsWordIsShown) {
+  const auto rowText = [](const auto& snap, int row) {
+    std::string text;
+    for (int x = 0; x < 80; ++x) text += static_cast<char>(snap.Cells[(row - 1) * 80 + x].Char);
+    return text;
+  };
+  const std::string path = Article(3);
+  SetSaveDelivery(RecordingDelivery);
+  struct Reset {
+    ~Reset() { SetSaveDelivery(nullptr); }
+  } reset;
+  for (const bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "delivered" : "refused");
+    lastDelivery = DeliveryCall{};
+    lastDelivery.Saved = saved;
+    dev.Snapshots.clear();
+    Push(kCtrlS);
+    Type("notes.txt");
+    Push({kEnter, Ch('y'), Ch(' '), kEscape});
+    ViewFile(path, 7, 22);
+    EXPECT_EQ(lastDelivery.Source, path);
+    EXPECT_EQ(lastDelivery.Name, "notes.txt");
+    ASSERT_GE(dev.Snapshots.size(), 2u);
+    const auto& report = dev.Snapshots[dev.Snapshots.size() - 2];
+    EXPECT_NE(rowText(report, 7 + 3).find(saved ? "Saved as" : "Not saved"), std::string::npos);
+    EXPECT_NE(rowText(report, 7 + 5).find("delivered notes.txt"), std::string::npos);
+  }
+  // Nothing was written where a save would go.
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"article.txt"});
+}
+
 struct SaveFlowCase {
   const char* Name;
   std::string Typed;

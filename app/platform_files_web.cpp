@@ -1,0 +1,85 @@
+// The program's own files in the browser: emscripten's in-memory file system.
+// The program's folder is /vora, this run's files go into a folder of their own
+// under /tmp and are removed as on the desktop; nothing outlives the page.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/platform_files.h"
+#include "app/temp_files.h"
+#include "base/fd_io.h"
+
+namespace vora {
+
+namespace {
+
+constexpr const char* kProgramFolder = "/vora";
+
+std::string DirectoryOf(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  if (slash == std::string::npos) return "";
+  return fileName.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string WriteFileReplacing(const std::string& fileName, const uint8_t* data, std::size_t size) {
+  std::string fresh = DirectoryOf(fileName) + ".vora-XXXXXX";
+  const int fd = mkstemp(fresh.data());
+  if (fd < 0) return std::strerror(errno);
+  RegisterTemporaryFile(fresh);
+  const bool written = WriteAll(fd, data, size);
+  const int writeError = errno;
+  if (close(fd) != 0 || !written) {
+    const int error = written ? errno : writeError;
+    unlink(fresh.c_str());
+    ForgetTemporaryFile(fresh);
+    return std::strerror(error);
+  }
+  RegisterTemporaryFile(fileName);
+  if (rename(fresh.c_str(), fileName.c_str()) != 0) {
+    const int renameError = errno;
+    unlink(fresh.c_str());
+    ForgetTemporaryFile(fresh);
+    ForgetTemporaryFile(fileName);
+    return std::strerror(renameError);
+  }
+  ForgetTemporaryFile(fresh);
+  return "";
+}
+
+bool IsExistingFile(const std::string& name) {
+  struct stat st {};
+  return lstat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void RemoveFile(const std::string& name) {
+  unlink(name.c_str());
+}
+
+std::string ExecutableDirectory() {
+  mkdir(kProgramFolder, 0755);
+  return std::string(kProgramFolder) + "/";
+}
+
+std::string MakeRunFolder(std::string& error) {
+  mkdir("/tmp", 0777);
+  std::string folder = "/tmp/vora-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    error =
+        std::string("cannot make a folder for this run's files in /tmp: ") + std::strerror(errno);
+    return "";
+  }
+  RegisterRunFolder(folder);
+  return folder + "/";
+}
+
+// The page's terminal shows UTF-8, and a saved text is offered as UTF-8.
+bool EnvironmentIsUtf8() {
+  return true;
+}
+
+}  // namespace vora
