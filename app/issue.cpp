@@ -327,6 +327,7 @@ void ReadCatalogue(Reader& r, const toml::table& root, std::string_view key, Iss
       if (!plain) {
         r.Problem(Reader::LineOf(*k),
                   "key \"" + e.Key + "\" must be 1 to 40 lower-case letters, digits, _ or -");
+        e.Key.clear();  // names no file, not even the default one
       } else if (!keys.insert(e.Key).second) {
         r.Problem(Reader::LineOf(*k), "key \"" + e.Key + "\" is used twice in " + where);
       }

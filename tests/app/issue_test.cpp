@@ -84,6 +84,16 @@ TEST(Issue, FileNamesThatLeaveTheFolderAreRefused) {
       {"%2e%2e/x", false},
       {"screens/..", false},
   };
+  // A key that is no plain name names no file either, not even key.txt
+  // (found by the fuzz target: the check would have read "../../x.txt").
+  for (const char* key : {"../../x", "/etc/passwd", "a b"}) {
+    std::string text = WithHelp("help.ans");
+    text.replace(text.find("key = \"k1\""), 10, std::string("key = \"") + key + "\"");
+    std::vector<IssueProblem> problems;
+    const Issue issue = ParseIssue(text, "issue.toml", problems);
+    EXPECT_FALSE(problems.empty()) << key;
+    for (const IssueFile* f : issue.Files()) EXPECT_EQ(f->Path.find(key), std::string::npos) << key;
+  }
   for (const Case& c : cases) {
     std::vector<IssueProblem> problems;
     const Issue issue = ParseIssue(WithHelp(c.Path), "issue.toml", problems);
