@@ -233,3 +233,39 @@ def test_issue_zero_packed_and_started(ctx):
     with Run(ctx, args=("--silent",), binary=out) as run:
         read_zero(ctx, run)
         assert_clean(run)
+
+
+
+def test_issue_zero_packed_for_the_browser(ctx):
+    import functools
+    import http.server
+    import importlib.util
+    import sys
+    import threading
+
+    r = subprocess.run(["bash", os.path.join(ctx.repo, "scripts", "pack-issue.sh"), zero(ctx),
+                        "--web"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, timeout=2400)
+    log = r.stdout.decode()
+    site = os.path.join(ctx.repo, "out", "issue-zero", "web")
+    assert r.returncode == 0, log
+    assert f"Browser: {site}/" in log, log
+    # The site from a server of the test's own on loopback (the port its socket got).
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        # Headless Chromium through Debian's python3-selenium (the Python it belongs to).
+        python = sys.executable if importlib.util.find_spec("selenium") else "/usr/bin/python3"
+        url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+        page = subprocess.run([python, os.path.join(os.path.dirname(__file__), "issue_page.py"),
+                               url, *ZERO_MAIN], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=300)
+        assert page.returncode == 0, page.stdout.decode()
+    finally:
+        server.shutdown()
+        server.server_close()
