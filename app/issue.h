@@ -156,7 +156,8 @@ bool LoadIssueFolder(const std::string& dir, std::vector<IssueProblem>& problems
 // (present, readable, inside the folder), every header's fields against what the
 // rows write into them, every text's size, every module through the music
 // player. dir "" checks the built-in issue. Returns the problems found; summary
-// says what was checked when there are none.
+// says what was checked when there are none. Called before the console is set
+// up (it draws the headers on a memory console of its own).
 std::vector<IssueProblem> CheckIssue(const std::string& dir, std::string& summary);
 
 // "FILE:LINE: what is wrong", one problem a line.

@@ -53,9 +53,7 @@ class CheckedIssue {
     }
     const std::string path = folder_ + f.Path;
     if (!IsExistingFile(path)) {
-      std::string why;
-      // A link to a folder, or nothing at all.
-      Problem(f, f.Path + " is missing");
+      Problem(f, f.Path + " is missing");  // nothing there, or a folder
       return false;
     }
     std::string why;
@@ -100,6 +98,8 @@ class ScratchFile {
 
 // The number of marker runs a header screen shows once drawn: it is played
 // onto a memory console, as the article display plays it onto the reader's.
+// The check runs before start-up opens the reader's console, so the memory
+// console is the only one there is while it runs.
 int HeaderFields(const std::string& folder, const std::string& bytes) {
   ScratchFile file(folder, "check_hdr.ans", bytes);
   if (!file.Ok()) return -1;
@@ -184,8 +184,8 @@ void CheckText(CheckedIssue& issue, const IssueFile& f, const std::string& bytes
 
 // Loads every module through the music player the magazine plays them with
 // (libopenmpt inside it), with no sound output; notes the length of each.
-void CheckModules(CheckedIssue& issue, const Issue& desc, const std::string& folder,
-                  const std::string& runDir, std::vector<std::string>& times) {
+void CheckModules(CheckedIssue& issue, const Issue& desc, const std::string& runDir,
+                  std::vector<std::string>& times) {
   if (desc.Tracks.List.empty()) return;
   std::string message;
   ResourceBlock lib;
@@ -236,7 +236,6 @@ void CheckModules(CheckedIssue& issue, const Issue& desc, const std::string& fol
   } else {
     issue.Problem(desc.Tracks.List.front().Module, "cannot check the modules: " + message);
   }
-  (void)folder;
   UnloadLibraryFile(handle);
   DeleteIfExists(libPath);
 }
@@ -330,7 +329,7 @@ std::vector<IssueProblem> CheckIssue(const std::string& dir, std::string& summar
     }
   }
   std::vector<std::string> times;
-  CheckModules(issue, desc, folder, runDir, times);
+  CheckModules(issue, desc, runDir, times);
   RemoveTemporaryFilesNow();
   RunDir = savedRunDir;
 
