@@ -129,6 +129,12 @@ def test_links_inside_the_folder_are_taken_and_leading_out_refused(ctx):
         assert status == 1
         assert f"{toml}:{line_of(toml, 'more/pipes.txt')}: more/pipes.txt: " in out, out
         assert "leads out of the issue folder" in out, out
+        # The description itself as a link to one outside the folder.
+        shutil.move(toml, os.path.join(outside, "issue.toml"))
+        os.symlink(os.path.join(outside, "issue.toml"), toml)
+        status, out, _ = check(ctx, issue)
+        assert status == 1
+        assert out.startswith(f"{toml}:1: {toml} leads out of the issue folder"), out
 
 
 def test_bad_issue_ends_at_once_with_the_report_and_the_terminal_as_found(ctx):
