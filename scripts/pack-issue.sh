@@ -3,7 +3,7 @@
 # standalone program for each edition, by the same road as the built-in issue
 # (the CMake variable VORA_ISSUE_DIR names the folder whose files are embedded).
 #
-#   scripts/pack-issue.sh DIR [--linux] [--windows] [--web]
+#   scripts/pack-issue.sh DIR [--linux] [--windows] [--web] [--out FOLDER]
 #
 # Without an edition named, every edition this tree can build is packed. The
 # issue is checked first (vora --check-issue); a bad issue stops the packing
@@ -11,13 +11,14 @@
 #   out/<name>/vora-<name>        Linux
 #   out/<name>/vora-<name>.exe    Windows (scripts/build-windows.sh)
 #   out/<name>/web/               the browser edition's site (scripts/build-web.sh)
-# where <name> is the issue folder's name. The builds stay in build-pack/.
+# where <name> is the issue folder's name (--out FOLDER puts them into FOLDER
+# instead of out/<name>). The builds stay in build-pack/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 usage() {
-  echo "usage: $0 DIR [--linux] [--windows] [--web]" >&2
+  echo "usage: $0 DIR [--linux] [--windows] [--web] [--out FOLDER]" >&2
   exit 2
 }
 [[ $# -ge 1 ]] || usage
@@ -33,19 +34,21 @@ if ! [[ $name =~ ^[A-Za-z0-9._-]+$ ]]; then
 fi
 
 linux=0 windows=0 web=0
-for arg in "$@"; do
-  case $arg in
+out=$root/out/$name
+while [[ $# -gt 0 ]]; do
+  case $1 in
     --linux) linux=1 ;;
     --windows) windows=1 ;;
     --web) web=1 ;;
+    --out) [[ $# -ge 2 ]] || usage; out=$(realpath -m "$2"); shift ;;
     *) usage ;;
   esac
+  shift
 done
 if [[ $linux -eq 0 && $windows -eq 0 && $web -eq 0 ]]; then
   linux=1 windows=1 web=1
 fi
 
-out=$root/out/$name
 builds=$root/build-pack
 mkdir -p "$out" "$builds"
 made=()
