@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/colours.h"
+#include "base/key_codes.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
@@ -13,7 +14,7 @@ namespace vora {
 
 namespace {
 
-constexpr char kEsc = 27;
+using namespace keys;
 constexpr uint8_t kLastColumn = 80;
 
 bool IsDigit(char c) {
@@ -49,38 +50,38 @@ uint8_t ToPosition(int64_t v) {
 // The byte-level state machine; lineFeedRule is ProcessChar's LF handling.
 void Step(AnsiState& state, char ch, bool lineFeedRule) {
   switch (state.Escape) {
-    case 0:
+    case EscapeState::Text:
       switch (ch) {
         case 0:
           break;
-        case 9:
+        case kTab:
           // No tab stops: eight columns on, as far as the last column.
           GotoX(ToPosition(WhereX() + 8));
           break;
-        case 10:
-          if (lineFeedRule && state.LastChar != 13) WriteChar(13);
-          WriteChar(10);
+        case kLf:
+          if (lineFeedRule && state.LastChar != kCr) WriteChar(kCr);
+          WriteChar(kLf);
           break;
-        case 12:
+        case kFf:
           ClearScreen();
           break;
         case kEsc:
-          state.Escape = 1;
+          state.Escape = EscapeState::AfterEsc;
           break;
         default:
           WriteChar(ch);
           break;
       }
       break;
-    case 1:
+    case EscapeState::AfterEsc:
       if (ch == '[') {
-        state.Escape = 2;
+        state.Escape = EscapeState::Sequence;
         state.Params.clear();
       } else {
-        state.Escape = 0;  // neither the ESC nor this byte is drawn
+        state.Escape = EscapeState::Text;  // neither the ESC nor this byte is drawn
       }
       break;
-    case 2:
+    case EscapeState::Sequence:
       DispatchCsi(state, ch);
       break;
     default:
@@ -103,7 +104,7 @@ namespace {
 bool IsPlainText(char ch) {
   const auto c = static_cast<uint8_t>(ch);
   // Every byte above ESC is plain: one comparison for nearly all of them.
-  return c > kEsc || (c != 0 && c != 9 && c != 10 && c != 12 && c != kEsc);
+  return c > kEsc || (c != 0 && c != kTab && c != kLf && c != kFf && c != kEsc);
 }
 
 // How many bytes from the start of bytes (at most count) are plain text.
@@ -135,7 +136,7 @@ bool IsParameterChar(char ch) {
 void ProcessChars(AnsiState& state, const char* bytes, std::size_t count) {
   std::size_t i = 0;
   while (i < count) {
-    if (state.Escape == 0 && IsPlainText(bytes[i])) {
+    if (state.Escape == EscapeState::Text && IsPlainText(bytes[i])) {
       // A run of plain text: each byte would be written as a one-character
       // text and become LastChar; written as one text, the screen takes it in
       // one go.
@@ -143,7 +144,7 @@ void ProcessChars(AnsiState& state, const char* bytes, std::size_t count) {
       WriteBytes(bytes + i, end - i);
       state.LastChar = bytes[end - 1];
       i = end;
-    } else if (state.Escape == 2 && IsParameterChar(bytes[i])) {
+    } else if (state.Escape == EscapeState::Sequence && IsParameterChar(bytes[i])) {
       // Parameter characters: each would be appended and become LastChar.
       std::size_t end = i + 1;
       while (end < count && IsParameterChar(bytes[end])) ++end;
@@ -162,7 +163,7 @@ void WriteAnsiText(AnsiState& state, const std::string& text) {
 }
 
 void ResetEscape(AnsiState& state) {
-  state.Escape = 0;
+  state.Escape = EscapeState::Text;
   state.Params.clear();
 }
 

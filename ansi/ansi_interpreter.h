@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/escape_state.h"
+
 namespace vora {
 
 struct AnsiState {
-  uint8_t Escape = 0;  // 0 plain text, 1 after ESC, 2 collecting ESC "[" ...
+  EscapeState Escape = EscapeState::Text;
   std::string Params;  // parameter characters of the sequence being collected
   uint8_t SavedX = 1;  // position stored by ESC [s; column 1, row 1 before any
   uint8_t SavedY = 1;

@@ -12,6 +12,7 @@
 #include "ansi/ansi_interpreter.h"
 #include "base/colours.h"
 #include "base/fd_io.h"
+#include "base/key_codes.h"
 #include "base/pipe_code.h"
 #include "console/drivers/m_Input.h"
 #include "text/console_helpers.h"
@@ -21,7 +22,7 @@ namespace vora {
 
 namespace {
 
-constexpr uint8_t kEscKey = 27;
+using namespace keys;
 constexpr uint16_t kPauseMs = 6;
 
 // The ANSI colour digit of PC colour n.
@@ -79,7 +80,7 @@ int32_t AddPace(int32_t pace, int32_t delta) {
 
 void HandleKey(AnsiPlay& play, uint8_t key) {
   switch (key) {
-    case kEscKey:
+    case kEsc:
       play.Done = true;
       break;
     case '*':

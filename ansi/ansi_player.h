@@ -10,7 +10,6 @@
 namespace vora {
 
 inline constexpr int32_t kPlayBlockSize = 4096;
-inline constexpr char kCtrlZ = 26;
 
 // The file side of one play: the block being played and the bytes given back.
 struct AnsiPlay {

@@ -5,6 +5,7 @@
 #include "app/issue.h"
 #include "app/menu_keys.h"
 #include "app/resources.h"
+#include "app/view_bands.h"
 #include "app/wipes.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
@@ -103,7 +104,7 @@ void ShowPage(const IssuePage& page, const std::string& headerFile, const std::s
   SetTextColor(7);
   ClearScreen();
   PlayAnsiFile(headerPath, App.Pace);
-  ViewFile(textPath, 5, 22, CurrentViewForm());
+  ViewFile(textPath, kPageBand.FirstRow, kPageBand.LastRow, CurrentViewForm());
   DeleteIfExists(headerPath);
   DeleteIfExists(textPath);
 }
@@ -175,7 +176,7 @@ void ShowArticle(const std::string& key, const std::string& title, const std::st
   WriteTemplateField(1, author);
   WriteTemplateField(2, category);
   GotoXY(1, 1);
-  ViewFile(textPath, 7, 22, CurrentViewForm());
+  ViewFile(textPath, kArticleBand.FirstRow, kArticleBand.LastRow, CurrentViewForm());
   DeleteIfExists(textPath);
   DeleteIfExists(headerPath);
 }

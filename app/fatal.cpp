@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "base/fd_io.h"
+
 namespace vora {
 
 namespace {
@@ -15,8 +17,7 @@ void SetFatalRestore(void (*restore)()) {
 void FatalError(const std::string& message) {
   if (fatalRestore) fatalRestore();
   const std::string line = "\r\nvora: " + message + "\r\n";
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  WriteAll(STDERR_FILENO, line.data(), line.size());
   _exit(1);
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,7 @@
 #include "process/program_env.h"
 #include "text/console_helpers.h"
 #include "ui/light_bar.h"
+#include "viewer/viewer.h"
 
 namespace vora {
 
@@ -73,9 +75,13 @@ struct MusicLibrary {
   BassModMusicLoadFn MusicLoad = nullptr;
   BassModMusicPlayFn MusicPlay = nullptr;
   BassModMusicFreeFn MusicFree = nullptr;
-  // Measures a loaded module; optional (the classic interface has none).
+  // Optional: a library without it never reports a lost device.
+  VoraMusicOutputLostFn OutputLost = nullptr;
+  // Optional: measures a loaded module (the classic interface has none).
   int (*Info)(char*, int, char*, int, double*) = nullptr;
-  void* Handle = nullptr;  // the loaded library, kept until the program ends
+  // The loaded library, kept until the program ends; taken by whoever unloads
+  // it (shutdown, or a fallback on another thread when shutdown could not run).
+  std::atomic<void*> Handle{nullptr};
   // While the library is loaded, descriptor 2 points at /dev/null: the audio
   // stack prints from its own threads at any moment, and that would land on the
   // terminal behind the screen. The program's own standard error is kept here
@@ -83,12 +89,13 @@ struct MusicLibrary {
   int SavedStderr = -1;
 
   void ClearEntryPoints() {
+    OutputLost = nullptr;
+    Info = nullptr;
     Init = nullptr;
     Free = nullptr;
     MusicLoad = nullptr;
     MusicPlay = nullptr;
     MusicFree = nullptr;
-    Info = nullptr;
   }
 };
 
@@ -124,7 +131,13 @@ void ShowMessage(const std::string& line) {
 
 void ReportLoadFailure(const std::string& message) {
   WriteLine("Error loading DLL");
-  ShowMessage(message);
+  // The loader's text comes in UTF-8 on Windows and in a UTF-8 locale; the
+  // screen shows code page 437.
+#ifdef _WIN32
+  ShowMessage(Utf8ToCp437(message));
+#else
+  ShowMessage(LocaleUtf8 ? Utf8ToCp437(message) : message);
+#endif
   App.MusicFailed = true;
 }
 
@@ -133,6 +146,27 @@ bool Resolve(void* library, const char* name, Fn& entry, std::string& message) {
   void* address = LibraryEntry(library, name, message);
   if (address == nullptr) return false;
   entry = reinterpret_cast<Fn>(address);
+  return true;
+}
+
+// The output device went away while the music played (unplugged, its driver
+// gone): the music ends for the rest of the run, as after a failed start, and
+// the reader is told so in the line where the tracks window would stand.
+bool EndMusicIfOutputLost() {
+  if (!MusicAvailable() || !MusicLibraryInUse() || player.OutputLost == nullptr ||
+      player.OutputLost() == 0) {
+    return false;
+  }
+  App.MusicPlaying = false;
+  player.MusicFree();
+  player.Free();
+  void* library = player.Handle.exchange(nullptr);
+  player.ClearEntryPoints();
+  if (library != nullptr) UnloadLibraryFile(library);
+  RestoreProgramStderr();
+  App.MusicFailed = true;
+  GotoXY(1, 1);
+  ShowMessage("Device lost");
   return true;
 }
 
@@ -207,17 +241,21 @@ void StartMusic() {
     ShowMessage("Init failed");
     return;
   }
+  // Optional: what the library says when its output device is lost.
+  std::string ignored;
+  player.OutputLost = reinterpret_cast<VoraMusicOutputLostFn>(
+      LibraryEntry(library, "VoraMusic_OutputLost", ignored));
   // The library stays loaded until the program ends.
-  player.Handle = library;
-  void* info = LibraryEntry(library, "VoraMusic_Info", message);
-  player.Info = reinterpret_cast<int (*)(char*, int, char*, int, double*)>(info);
+  player.Handle.store(library);
+  player.Info = reinterpret_cast<int (*)(char*, int, char*, int, double*)>(
+      LibraryEntry(library, "VoraMusic_Info", ignored));
   MeasureUntimedTracks();
   const Issue& issue = CurrentIssue();
   if (!issue.Tracks.List.empty()) PlayModule(issue.Tracks.List.front().Module.Resource);
 }
 
 void PlayModule(const std::string& name) {
-  if (!MusicAvailable() || !MusicLibraryInUse()) return;
+  if (!MusicAvailable() || !MusicLibraryInUse() || EndMusicIfOutputLost()) return;
   App.MusicFile = RunDir + kModuleName;
   ExtractResource(name, App.MusicFile);
   App.MusicPlaying = false;
@@ -226,7 +264,7 @@ void PlayModule(const std::string& name) {
 }
 
 void ToggleMusic() {
-  if (!MusicAvailable() || !MusicLibraryInUse()) return;
+  if (!MusicAvailable() || !MusicLibraryInUse() || EndMusicIfOutputLost()) return;
   if (App.MusicPlaying) {
     App.MusicPlaying = false;
     player.MusicFree();
@@ -236,6 +274,7 @@ void ToggleMusic() {
 }
 
 void TracksMenu() {
+  if (EndMusicIfOutputLost()) return;  // the line stands in the window's place
   const IssueTracks& tracks = CurrentIssue().Tracks;
   App.InTracksMenu = true;
   for (uint8_t row = 1; row <= 10; ++row) {
@@ -282,12 +321,24 @@ void ReleaseMusic() {
   player.Free();
   // Where a loaded library's file cannot be deleted, it is unloaded here, before
   // shutdown deletes the file; its entry points go with it.
-  if (kUnloadBeforeDelete && player.Handle != nullptr) {
-    UnloadLibraryFile(player.Handle);
-    player.Handle = nullptr;
-    player.ClearEntryPoints();
+  if (kUnloadBeforeDelete) {
+    void* library = player.Handle.exchange(nullptr);
+    if (library != nullptr) {
+      player.ClearEntryPoints();
+      UnloadLibraryFile(library);
+    }
   }
   RestoreProgramStderr();
+}
+
+void UnloadMusicNow() {
+  // Whoever takes the library unloads it: shutdown on the program's thread, or
+  // this fallback, never both.
+  void* library = player.Handle.exchange(nullptr);
+  if (library == nullptr) return;
+  BassModFreeFn free = player.Free;
+  if (free != nullptr) free();  // the output's thread stops before its code goes
+  UnloadLibraryFile(library);
 }
 
 bool MusicLibraryInUse() {

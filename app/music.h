@@ -16,6 +16,10 @@ void ToggleMusic();
 void TracksMenu();
 // Releases the music at shutdown (free the module, then the library).
 void ReleaseMusic();
+// The music library unloaded at once, on an abnormal way out (a control event
+// whose shutdown came too late, an unhandled exception, std::terminate), so that
+// its file can be deleted with the run's folder. Does nothing once unloaded.
+void UnloadMusicNow();
 // Whether the library's entry points are held: loaded and initialised.
 bool MusicLibraryInUse();
 // While the library is loaded standard error goes nowhere (the audio stack

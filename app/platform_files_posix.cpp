@@ -110,4 +110,7 @@ bool EnvironmentIsUtf8() {
   return LocaleCodesetIsUtf8() == 1;
 }
 
+// A POSIX run's folder is private (mode 0700, a fresh name): nothing marks it.
+void ReleaseRunFolderLock() noexcept {}
+
 }  // namespace vora

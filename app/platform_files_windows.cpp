@@ -101,6 +101,72 @@ std::string ExecutableDirectory() {
   return AddSlash(NarrowPath(path.substr(0, sep)));
 }
 
+namespace {
+
+// The lock file inside a run's folder: open for as long as the run lives, shared
+// with nobody who would delete it, and deleted by the system when its handle
+// closes, also when the process dies. A folder whose lock can be deleted (or
+// has none) belongs to no living run.
+constexpr const wchar_t* kLockName = L"\\vora.lock";
+std::atomic<HANDLE> runLock{INVALID_HANDLE_VALUE};
+
+HANDLE CreateLock(const std::wstring& folder) {
+  return CreateFileW((folder + kLockName).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                     CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+// "vora-" followed by digits, "-" and digits: the names MakeRunFolder gives.
+bool IsRunFolderName(const std::wstring& name) {
+  if (name.compare(0, 5, L"vora-") != 0) return false;
+  std::size_t i = 5;
+  int groups = 0;
+  while (i < name.size()) {
+    const std::size_t start = i;
+    while (i < name.size() && name[i] >= L'0' && name[i] <= L'9') ++i;
+    if (i == start) return false;
+    ++groups;
+    if (i == name.size()) break;
+    if (name[i] != L'-' || groups == 2) return false;
+    ++i;
+  }
+  return groups == 2;
+}
+
+// Removes a folder a run left behind when it ended without its shutdown (a
+// crash, a kill, a logoff, a window closed too late): its files, then the folder.
+// A folder whose lock is held is a living run's and is left alone.
+void RemoveIfAbandoned(const std::wstring& folder) {
+  if (!DeleteFileW((folder + kLockName).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return;
+  }
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+      const std::wstring file = folder + L"\\" + entry.cFileName;
+      SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW(file.c_str());
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+void RemoveAbandonedRunFolders(const std::wstring& base) {
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((base + L"vora-*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;  // not ours
+    if (IsRunFolderName(entry.cFileName)) RemoveIfAbandoned(base + entry.cFileName);
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+
+}  // namespace
+
 std::string MakeRunFolder(std::string& error) {
   // The reader's own temporary folder (%TMP%, %TEMP% or the profile's), which no
   // other user can enter; the run's folder inside it has a fresh name.
@@ -111,24 +177,41 @@ std::string MakeRunFolder(std::string& error) {
     return "";
   }
   base.resize(n);
-  const std::string dir = AddSlash(NarrowPath(base));
+  if (base.back() != L'\\') base.push_back(L'\\');
+  RemoveAbandonedRunFolders(base);
+  const std::string dir = NarrowPath(base);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string folder = dir + "vora-" + std::to_string(GetCurrentProcessId()) + "-" +
-                               std::to_string(freshCounter.fetch_add(1));
-    if (CreateDirectoryW(WidePath(folder).c_str(), nullptr)) {
-      RegisterRunFolder(folder);
-      return AddSlash(folder);
-    }
-    const DWORD why = GetLastError();
-    if (why != ERROR_ALREADY_EXISTS) {
+    const std::wstring folder = base + L"vora-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                std::to_wstring(freshCounter.fetch_add(1));
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) {
+      const DWORD why = GetLastError();
+      if (why == ERROR_ALREADY_EXISTS) continue;
       error = "cannot make a folder for this run's files in " + dir + ": " + SystemMessage(why);
       return "";
     }
+    // Another run starting at this moment may take the folder for an abandoned
+    // one before the lock is in it: then it is gone, and the next name is tried.
+    const HANDLE lock = CreateLock(folder);
+    if (lock == INVALID_HANDLE_VALUE) {
+      RemoveDirectoryW(folder.c_str());
+      continue;
+    }
+    runLock.store(lock);
+    const std::string path = NarrowPath(folder);
+    RegisterRunFolder(path);
+    return AddSlash(path);
   }
   error = "cannot make a folder for this run's files in " + dir;
   return "";
 }
 
+void ReleaseRunFolderLock() noexcept {
+  const HANDLE lock = runLock.exchange(INVALID_HANDLE_VALUE);
+  if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+}
+
+// The saved text stays in code page 437 on Windows; its file name is UTF-8 like
+// every path here (see base/wide_path.h).
 bool EnvironmentIsUtf8() {
   return false;
 }

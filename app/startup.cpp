@@ -262,7 +262,7 @@ void ShowExitBanner() {
 }
 
 void ShutDown() {
-  Console().SetCursorInfo(25, true);
+  SetCursorVisible(true);
   SetTextColor(7);
   ClearScreen();
   if (MusicAvailable()) ReleaseMusic();
@@ -316,6 +316,7 @@ int RunMagazine(int argc, char** argv) {
   }
   SetConsoleDevice(run.Terminal.get());
   SetPlatformSignalCleanup(RemoveTemporaryFilesNow);
+  SetPlatformUnloadHook(UnloadMusicNow);
   SetConsoleLostHandler(TerminalLost);
 #if VORA_TERMINAL_PLATFORM
   TerminalDevice::SetLimitHandler(LimitReachedHandler);
@@ -329,7 +330,7 @@ int RunMagazine(int argc, char** argv) {
   SetConsoleObjects(new TOutput(true), new TInput());
   // The cursor would only sit in the art: it shows in the input line alone,
   // and again on every way out.
-  Console().SetCursorInfo(25, false);
+  SetCursorVisible(false);
   Screen->ClearScreen();
   ResetTerminal();
   ProgramDir = ExecutableDirectory();
@@ -345,6 +346,11 @@ int RunMagazine(int argc, char** argv) {
   ApplyAsciiSuffix();
   try {
     if (!App.Silent) StartMusic();
+    const std::string notice = PlatformConsoleNotice();
+    if (!notice.empty()) {
+      WriteLine(notice);
+      Delay(3000);
+    }
 #if VORA_TERMINAL_PLATFORM
     if (!LocaleUtf8 && caller->ProbedUtf8() == 0 && run.Options.Output == Charset::Detect &&
         !Cp437Terminal()) {

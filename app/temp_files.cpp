@@ -1,9 +1,9 @@
 #include "app/temp_files.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
+
+#include "base/fd_io.h"
 
 namespace vora {
 
@@ -56,12 +56,13 @@ void RemoveTemporaryFilesNow() {
   // it in its own run; a second unlink of a gone file does no harm.
   for (Slot& s : slots) {
     if (s.Used.load()) {
-      unlink(s.Path);
+      RemovePath(s.Path);
       s.Used.store(false);
     }
   }
   if (runFolder.Used.load()) {
-    rmdir(runFolder.Path);
+    ReleaseRunFolderLock();
+    RemoveFolderPath(runFolder.Path);
     runFolder.Used.store(false);
   }
 }

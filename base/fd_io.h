@@ -1,12 +1,15 @@
 // Reading, writing and opening file descriptors with the retries every caller
-// needs: a call a signal interrupts (EINTR) is made again. Only system calls,
-// so everything here may also run in a signal handler.
+// needs: a call a signal interrupts (EINTR) is made again; and the few calls on
+// a path by name. Only system calls, so everything here but CurrentFolder may
+// also run in a signal handler. Paths are bytes on POSIX; on Windows they are
+// UTF-8 and reach the system through its wide-character calls.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace vora {
 
@@ -19,6 +22,15 @@ ssize_t ReadRetrying(int fd, void* buffer, std::size_t size) noexcept;
 
 // open(), again while interrupted: the descriptor, or -1 with errno set.
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) noexcept;
+
+// Deletes a file; 0 on success, -1 with errno set.
+int RemovePath(const char* path) noexcept;
+// Removes an empty folder; 0 on success, -1 with errno set.
+int RemoveFolderPath(const char* path) noexcept;
+// True when path names an existing entry that is not a folder.
+bool IsFileNotFolder(const char* path) noexcept;
+// The working folder, without a separator at its end; "" when it cannot be had.
+std::string CurrentFolder();
 
 // Flags for open() that mean the same on every platform. Every file the program
 // reads or writes is raw bytes: the Windows C runtime opens files in text mode

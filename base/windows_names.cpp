@@ -13,11 +13,20 @@ bool IsReservedDevice(std::string stem) {
   for (char& ch : stem) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   }
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)) {
-    return stem[3] >= '1' && stem[3] <= '9';
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+      stem == "CONOUT$") {
+    return true;
   }
-  return false;
+  if (stem.size() < 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) {
+    return false;
+  }
+  // A port's number: a digit 0 to 9, or a superscript one, two or three, as the
+  // reader typed it (code page 437 has only the two: 0xFD) or in UTF-8.
+  const std::string number = stem.substr(3);
+  if (number.size() == 1) {
+    return (number[0] >= '0' && number[0] <= '9') || static_cast<uint8_t>(number[0]) == 0xFD;
+  }
+  return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 }  // namespace

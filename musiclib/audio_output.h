@@ -24,6 +24,9 @@ bool Open(int device, int rate, MixFn mix);
 void Close();
 // Whether a device is open (false means the player decodes only).
 bool IsOpen();
+// Whether the open device has stopped taking sound for good (unplugged, its
+// driver gone): the output calls the mixer no more, and only Close helps.
+bool Lost();
 // Holds the mixer off while the player changes its state; does nothing without
 // an open device (nothing else runs then).
 void Lock();

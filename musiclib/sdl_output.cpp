@@ -129,6 +129,11 @@ void Close() {
   }
 }
 
+// SDL stops a device that went away (SDL_AUDIODEVICEREMOVED).
+bool Lost() {
+  return device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED;
+}
+
 bool IsOpen() {
   return device != 0;
 }

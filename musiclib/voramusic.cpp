@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
@@ -64,7 +65,14 @@ void Mix(float* out, std::size_t frames) {
 
 bool ReadWholeFile(const char* path, unsigned offset, unsigned length,
                    std::vector<std::uint8_t>& data) {
+#ifdef _WIN32
+  // The program's paths are UTF-8 on Windows; the stream opens them wide.
+  const std::string bytes(path);
+  std::ifstream in(std::filesystem::path(std::u8string(bytes.begin(), bytes.end())),
+                   std::ios::binary);
+#else
   std::ifstream in(path, std::ios::binary);
+#endif
   if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
@@ -198,6 +206,10 @@ VORAMUSIC_API int VoraMusic_Render(float* out, int frames) {
   } catch (...) {
     return -1;
   }
+}
+
+VORAMUSIC_API int VoraMusic_OutputLost(void) {
+  return State.Initialised && audio_output::Lost() ? 1 : 0;
 }
 
 VORAMUSIC_API int VoraMusic_Info(char* type, int typeLen, char* title, int titleLen,

@@ -36,11 +36,11 @@ VORAMUSIC_API int BASSMOD_Init(int device, unsigned freq, unsigned flags);
 VORAMUSIC_API void BASSMOD_Free(void);
 
 // Loads an XM, IT, S3M (or any other format the decoder knows) module, replacing
-// the loaded one. mem false: file is a zero-terminated path; the file is read from
-// offset to its end (length 0) or length bytes, all into memory, so the file may
-// be rewritten or removed afterwards. mem true: file points to length bytes in
-// memory (offset is added to the pointer); they are copied. False when not
-// initialised, when the file cannot be read, or when it is not a module.
+// the loaded one. mem false: file is a zero-terminated path (UTF-8 on Windows); the file is read
+// from offset to its end (length 0) or length bytes, all into memory, so the file may be rewritten
+// or removed afterwards. mem true: file points to length bytes in memory (offset is added to the
+// pointer); they are copied. False when not initialised, when the file cannot be read, or when it
+// is not a module.
 VORAMUSIC_API int BASSMOD_MusicLoad(int mem, const void* file, unsigned offset, unsigned length,
                                     unsigned flags);
 
@@ -59,6 +59,11 @@ VORAMUSIC_API void BASSMOD_MusicFree(void);
 // is not possible now.
 VORAMUSIC_API int VoraMusic_Render(float* out, int frames);
 
+// Non-zero once the output device has stopped taking sound for good (unplugged,
+// its driver gone): nothing plays again until BASSMOD_Free and a new
+// BASSMOD_Init. The program looks for it, optionally, to end the music cleanly.
+VORAMUSIC_API int VoraMusic_OutputLost(void);
+
 // Describes the loaded module: its format ("xm", "it", "s3m", ...), its song name
 // and the length of one pass in seconds. Any pointer may be null; texts are cut to
 // their buffer and always terminated. False when nothing is loaded.
@@ -71,6 +76,7 @@ typedef int (*BassModMusicLoadFn)(int mem, const void* file, unsigned offset, un
                                   unsigned flags);
 typedef int (*BassModMusicPlayFn)(void);
 typedef void (*BassModMusicFreeFn)(void);
+typedef int (*VoraMusicOutputLostFn)(void);
 
 #ifdef __cplusplus
 }

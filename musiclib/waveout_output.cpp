@@ -21,12 +21,18 @@ namespace {
 constexpr int kBuffers = 4;
 constexpr std::size_t kFrames = 4096;
 constexpr int kChannels = 2;
+// A device plays a buffer every 93 ms; one that has played none for this long
+// has gone (some drivers take the buffers of an unplugged device and never
+// hand them back). Time the system spends asleep does not count here.
+constexpr DWORD kStallMs = 3000;
 
 struct Output {
   HWAVEOUT Device = nullptr;
   HANDLE BufferDone = nullptr;  // signalled by the device for each buffer played
   HANDLE Thread = nullptr;
+  DWORD ThreadId = 0;
   volatile LONG Stop = 0;
+  volatile LONG Lost = 0;  // a write the device refused: the output has ended
   WAVEHDR Headers[kBuffers] = {};
   std::vector<int16_t> Samples[kBuffers];
   std::vector<float> Scratch;
@@ -50,8 +56,9 @@ int16_t ToSample(float v) {
   return static_cast<int16_t>(std::lround(scaled));
 }
 
-// Mixes one buffer under the lock and hands it to the device.
-void Fill(int i) {
+// Mixes one buffer under the lock and hands it to the device; false when the
+// device refuses it (MMSYSERR_NODRIVER once it is unplugged, for one).
+bool Fill(int i) {
   {
     EnterCriticalSection(&lock);
     out.Mixer(out.Scratch.data(), kFrames);
@@ -61,16 +68,35 @@ void Fill(int i) {
   for (std::size_t k = 0; k < kFrames * kChannels; ++k) samples[k] = ToSample(out.Scratch[k]);
   WAVEHDR& h = out.Headers[i];
   h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
-  waveOutWrite(out.Device, &h, sizeof h);
+  return waveOutWrite(out.Device, &h, sizeof h) == MMSYSERR_NOERROR;
 }
 
+// A buffer the device refused never comes back done, so the ring would wait
+// forever: the output ends instead, and says so (Lost) for the player to see;
+// so it does when no buffer comes back for kStallMs.
 DWORD WINAPI Refill(LPVOID) {
-  for (int i = 0; i < kBuffers; ++i) Fill(i);
+  for (int i = 0; i < kBuffers; ++i) {
+    if (!Fill(i)) {
+      InterlockedExchange(&out.Lost, 1);
+      return 0;
+    }
+  }
   while (InterlockedCompareExchange(&out.Stop, 0, 0) == 0) {
-    WaitForSingleObject(out.BufferDone, INFINITE);
+    const bool signalled = WaitForSingleObject(out.BufferDone, kStallMs) == WAIT_OBJECT_0;
     if (InterlockedCompareExchange(&out.Stop, 0, 0) != 0) break;
+    bool anyDone = false;
     for (int i = 0; i < kBuffers; ++i) {
-      if ((out.Headers[i].dwFlags & WHDR_DONE) != 0) Fill(i);
+      if ((out.Headers[i].dwFlags & WHDR_DONE) == 0) continue;
+      anyDone = true;
+      if (!Fill(i)) {
+        InterlockedExchange(&out.Lost, 1);
+        return 0;
+      }
+    }
+    if (!signalled && !anyDone) {
+      // Nothing played for kStallMs: a device that went away without a word.
+      InterlockedExchange(&out.Lost, 1);
+      return 0;
     }
   }
   return 0;
@@ -101,31 +127,43 @@ bool Open(int which, int rate, MixFn mix) {
   if (waveOutOpen(&out.Device, id, &format, reinterpret_cast<DWORD_PTR>(out.BufferDone), 0,
                   CALLBACK_EVENT) != MMSYSERR_NOERROR) {
     out.Device = nullptr;
+    Close();
     return false;
   }
   out.Mixer = mix;
   out.Rate = rate;
   out.Scratch.assign(kFrames * kChannels, 0.0f);
+  for (WAVEHDR& h : out.Headers) h = WAVEHDR{};
   for (int i = 0; i < kBuffers; ++i) {
     out.Samples[i].assign(kFrames * kChannels, 0);
     WAVEHDR& h = out.Headers[i];
-    h = WAVEHDR{};
     h.lpData = reinterpret_cast<LPSTR>(out.Samples[i].data());
     h.dwBufferLength = static_cast<DWORD>(kFrames * kChannels * sizeof(int16_t));
-    if (waveOutPrepareHeader(out.Device, &h, sizeof h) != MMSYSERR_NOERROR) return false;
+    if (waveOutPrepareHeader(out.Device, &h, sizeof h) != MMSYSERR_NOERROR) {
+      audio_output::Close();  // the headers prepared so far, the device, the event
+      return false;
+    }
   }
   out.Stop = 0;
-  out.Thread = CreateThread(nullptr, 0, Refill, nullptr, 0, nullptr);
-  return out.Thread != nullptr;
+  out.Lost = 0;
+  out.Thread = CreateThread(nullptr, 0, Refill, nullptr, 0, &out.ThreadId);
+  if (out.Thread == nullptr) {
+    audio_output::Close();
+    return false;
+  }
+  return true;
 }
 
 void Close() {
   if (out.Thread != nullptr) {
     InterlockedExchange(&out.Stop, 1);
     SetEvent(out.BufferDone);
-    WaitForSingleObject(out.Thread, INFINITE);
+    // Called on the output's own thread (a crash there, cleaned up on the way
+    // out), a wait for that thread would never end.
+    if (GetCurrentThreadId() != out.ThreadId) WaitForSingleObject(out.Thread, INFINITE);
     CloseHandle(out.Thread);
     out.Thread = nullptr;
+    out.ThreadId = 0;
   }
   if (out.Device != nullptr) {
     waveOutReset(out.Device);
@@ -143,6 +181,10 @@ void Close() {
 
 bool IsOpen() {
   return out.Device != nullptr;
+}
+
+bool Lost() {
+  return out.Device != nullptr && InterlockedCompareExchange(&out.Lost, 0, 0) != 0;
 }
 
 void Lock() {

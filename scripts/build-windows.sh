@@ -5,27 +5,31 @@
 # Installs what it needs (mingw-w64 with posix threads, wine, make), builds
 # libopenmpt from Debian's source package for mingw (static, no optional
 # dependencies) once and keeps it in build-windows/libopenmpt/, then builds with
-# cmake/mingw-w64.cmake. The source package is fetched with a source list of the
-# build's own, made from the archive this machine is configured with; the
-# machine's apt configuration is never changed.
+# the windows preset of CMakePresets.json (cmake/mingw-w64.cmake). The source
+# package is fetched with a source list of the build's own, made from the archive
+# this machine is configured with; the machine's apt configuration is never changed.
 #
-# Usage: scripts/build-windows.sh [--tests] [--out DIR] [-DNAME=VALUE...]
+# Usage: scripts/build-windows.sh [--tests] [--release] [--out DIR] [-DNAME=VALUE...]
 #   --tests        also builds the unit tests
+#   --release      also leaves build-windows/vora-VERSION-windows-x64.zip (vora.exe,
+#                  README.txt, the licences) and its SHA-256 beside it (.sha256)
 #   --out DIR      builds into DIR instead of build-windows/ (libopenmpt stays there)
 #   -DNAME=VALUE   handed to CMake, e.g. -DVORA_ISSUE_DIR=... (scripts/pack-issue.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
-jobs=4
+jobs=${JOBS:-$(nproc)}
 tests=OFF
+release=0
 cmake_args=()
 while [[ $# -gt 0 ]]; do
   case $1 in
     --tests) tests=ON ;;
+    --release) release=1 ;;
     --out) out=$(realpath -m "${2:?--out needs a folder}"); shift ;;
     -D*) cmake_args+=("$1") ;;
-    *) echo "usage: $0 [--tests] [--out DIR] [-DNAME=VALUE...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--release] [--out DIR] [-DNAME=VALUE...]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -100,8 +104,29 @@ if [[ ! -f $prefix/lib/libopenmpt.a || ! -f $openmpt/done ]]; then
 fi
 
 # --- the magazine ------------------------------------------------------------------
-cmake -S . -B "$out" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVORA_OPENMPT_PREFIX="$prefix" -DVORA_TESTS=$tests \
-  -DVORA_BENCH=OFF "${cmake_args[@]}" >"$out/configure.log" || { cat "$out/configure.log"; exit 1; }
+# The windows preset: cmake/mingw-w64.cmake, Release, the libopenmpt above; in
+# the folder --out names, when it names one.
+cmake --preset windows -B "$out" -DVORA_TESTS=$tests "${cmake_args[@]}" >"$out/configure.log" ||
+  { cat "$out/configure.log"; exit 1; }
 cmake --build "$out" -j"$jobs"
 echo "build-windows: $out/vora.exe"
+
+# --- the release zip ---------------------------------------------------------------
+if (( release )); then
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+  [[ -n $version ]] || { echo "build-windows: no project version in the cache" >&2; exit 1; }
+  # The project's licence is the top folder's LICENSE; the runtime's and
+  # libopenmpt's notices travel with the code they cover.
+  [[ -f $root/LICENSE ]] || { echo "build-windows: no LICENSE in $root" >&2; exit 1; }
+  zip=$out/vora-$version-windows-x64.zip
+  stamp=$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)
+  python3 "$root/tools/make_windows_zip.py" "$zip" "$version" "$stamp" \
+    "vora.exe=$out/vora.exe" \
+    "README.txt=$root/docs/windows/README.txt" \
+    "LICENSE.txt=$root/LICENSE" \
+    "licences/libopenmpt.txt=$prefix/share/doc/libopenmpt/LICENSE" \
+    "licences/mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright" \
+    "licences/gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"
+  (cd "$out" && sha256sum "$(basename "$zip")" >"$(basename "$zip").sha256")
+  echo "build-windows: $zip"
+fi

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (build-fuzz/, clang with libFuzzer, ASan and UBSan)
+# Builds the fuzz targets (the fuzz preset: build-fuzz/, clang with libFuzzer, ASan and UBSan)
 # and runs every target at once for SECONDS each (default 15), each on a fresh
 # copy of its committed seed corpus (tests/fuzz/corpus/<target>, made by
 # bench/fuzz_campaign.py; the hand-made seeds of tests/fuzz/make_corpus.sh where
@@ -37,18 +37,14 @@ while read -r name len; do
   max_len[$name]=$len
 done <"$root/tests/fuzz/targets.txt"
 
-# --- build ---
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  if ! CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVORA_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1; then
-    cat "$build.configure.log"
-    echo "fuzz: 0 passed, ${#targets[@]} failed (configure)"
-    exit 1
-  fi
-  rm -f "$build.configure.log"
-fi
+# --- build (the fuzz preset: clang, libFuzzer, ASan and UBSan) ---
 mkdir -p "$build/fuzz-logs"
-if ! cmake --build "$build" --target fuzzers -j"$(nproc)" >"$build/fuzz-logs/build.log" 2>&1; then
+if ! cmake --preset fuzz >"$build/fuzz-logs/configure.log" 2>&1; then
+  cat "$build/fuzz-logs/configure.log"
+  echo "fuzz: 0 passed, ${#targets[@]} failed (configure)"
+  exit 1
+fi
+if ! cmake --build --preset fuzz -j"${JOBS:-$(nproc)}" >"$build/fuzz-logs/build.log" 2>&1; then
   tail -n 40 "$build/fuzz-logs/build.log"
   echo "fuzz: 0 passed, ${#targets[@]} failed (build)"
   exit 1

@@ -10,7 +10,8 @@ build_packages=(build-essential cmake pkg-config python3 libopenmpt-dev libsdl2-
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang clang-format
                libclang-rt-14-dev tmux screen pulseaudio pulseaudio-utils sox openmpt123 locales
                xvfb xterm xdotool imagemagick fontconfig fonts-dejavu-core mmdebstrap
-               openssh-server openssh-client telnet nasm dosbox pyflakes3 shellcheck)
+               openssh-server openssh-client telnet nasm dosbox pyflakes3 shellcheck mount
+               python3-pytest python3-pytest-xdist python3-pytest-timeout lintian)
 
 package_packages=(file dpkg-dev)
 

@@ -96,7 +96,8 @@ start_command() {
 
 debian_package() {
   in_root "cd /src && bash scripts/package.sh && apt-get install -y -qq ./build/vora_*.deb >/dev/null &&
-           dpkg -s vora | grep -q '^Recommends: .*libopenmpt0' && test -f /usr/share/man/man6/vora.6 &&
+           dpkg -s vora | grep -q '^Recommends: .*libopenmpt0' && test -f /usr/share/man/man6/vora.6.gz &&
+           test -f /usr/share/doc/vora/copyright && test -f /usr/share/doc/vora/changelog.Debian.gz &&
            /usr/bin/vora --version" | grep -q '^vora '
 }
 

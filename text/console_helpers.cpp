@@ -21,6 +21,9 @@ uint8_t StartAttr = 7;
 
 namespace {
 
+// The cursor's height, in percent of a cell, whenever it is shown or hidden.
+constexpr int kCursorSize = 25;
+
 void ApplyPipeColour(int n) {
   const uint8_t a = GetAttr();
   if (n <= 15) {
@@ -273,6 +276,10 @@ uint64_t TickCount() {
 
 void SyncConsole() {
   Console().Sync();
+}
+
+void SetCursorVisible(bool visible) {
+  Console().SetCursorInfo(kCursorSize, visible);
 }
 
 void ResetTerminal() {

@@ -60,6 +60,9 @@ void Delay(uint16_t ms);
 uint64_t TickCount();
 // Sends what is drawn to the terminal now, without waiting.
 void SyncConsole();
+// Shows or hides the terminal's cursor (it stands at the screen's cursor
+// after every send). Hidden while art is drawn, shown where the reader types.
+void SetCursorVisible(bool visible);
 void ResetTerminal();
 
 }  // namespace vora

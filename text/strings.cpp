@@ -147,8 +147,11 @@ uint8_t CodedWidth(const std::string& text, uint8_t width) {
 }
 
 std::string AttrToPipe(uint8_t attr) {
-  return "|" + PadLeft(IntToStr(attr % 16), 2, '0') + "|" +
-         PadLeft(IntToStr(attr / 16 + 16), 2, '0');
+  std::string codes(1, '|');
+  codes += PadLeft(IntToStr(attr % 16), 2, '0');
+  codes += '|';
+  codes += PadLeft(IntToStr(attr / 16 + 16), 2, '0');
+  return codes;
 }
 
 int32_t StrToInt(const std::string& text) {

@@ -6,8 +6,8 @@ Usage:
   tools/build_art.py                  build every screen into content/
   tools/build_art.py NAME ...         build only these
   tools/build_art.py --out DIR        write the built files into DIR instead
-  tools/build_art.py --check          also play every screen through a model
-                                      of the magazine's screen interpreter and
+  tools/build_art.py --check          also play every screen through the
+                                      magazine's own player (vora-render) and
                                       check the areas the program writes into
   tools/build_art.py --preview DIR    also render what the program would show,
                                       as DIR/<name>.png, and with sample menu
@@ -24,7 +24,9 @@ Usage:
                                       into the layers of NAME (the screen as
                                       the magazine's player shows it)
 
-Standard library only; the same layers always give the same bytes.
+Standard library only; the same layers always give the same bytes. The
+checks, previews and imports play screens with vora-render (see
+tools/render/README.md), which the start command's build makes.
 """
 
 import os
@@ -36,7 +38,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 from art import encode as enc                  # noqa: E402
-from art import checks, sim, overlay, layers   # noqa: E402
+from art import checks, overlay, layers       # noqa: E402
+import render                                  # noqa: E402
 
 ART = os.path.join(ROOT, "art")
 SCREENS = os.path.join(ART, "screens")
@@ -139,7 +142,7 @@ def seed(name, force):
 def import_ans(path, name):
     folder = os.path.join(SCREENS, name)
     with open(path, "rb") as f:
-        scr = sim.play(f.read())
+        scr = render.play(f.read())
     meta = layers.read_meta(folder) if os.path.exists(os.path.join(folder, "screen.txt")) else {}
     meta["kind"] = "block"
     meta.setdefault("eol", "crlf")
@@ -178,15 +181,18 @@ def main(argv):
     todo = wanted or known
     problems = []
     os.makedirs(out, exist_ok=True)
+    built = []
     for name in todo:
         if name not in known:
             print("no layers for %s" % name)
             return 2
         try:
-            data = build(name)
+            built.append((name, build(name)))
         except ValueError as e:
             problems.append("%s: %s" % (name, e))
-            continue
+    # every screen played at once: one start of the player for all of them
+    played = render.render_data("screen", [d for _, d in built]) if check else [None] * len(built)
+    for (name, data), scr in zip(built, played):
         target = os.path.join(out, name + ".ans")
         old = None
         if os.path.exists(target):
@@ -197,16 +203,15 @@ def main(argv):
                 f.write(data)
             print("wrote %s (%d bytes)" % (target, len(data)))
         if check:
-            problems += checks.check(name, data)
+            problems += checks.check(name, data, scr)
         if preview:
             os.makedirs(preview, exist_ok=True)
             for suffix, fill in (("", False), (".filled", True)):
-                scr = sim.play(data)
                 if fill:
                     overlay.apply(name, scr)
                 tmp = os.path.join(preview, name + suffix + ".played.ans")
                 with open(tmp, "wb") as f:
-                    f.write(sim.to_ans(scr))
+                    f.write(render.to_ans(scr))
                 subprocess.run(["ansilove", "-q", "-o",
                                 os.path.join(preview, name + suffix + ".png"), tmp], check=False)
     for p in problems:

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "console/drivers/console_device.h"
+#include "base/key_codes.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
 
@@ -23,18 +23,7 @@ namespace {
 
 constexpr std::size_t kMaxText = 80;
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kCtrlY = 25;
-constexpr uint8_t kEnter = 13;
-
-// Extended key codes.
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDelete = 83;
-constexpr uint8_t kCtrlLeft = 115;
-constexpr uint8_t kCtrlRight = 116;
+using namespace keys;
 
 uint8_t Upper(uint8_t ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 32) : ch;
@@ -458,7 +447,7 @@ void EditFieldNoted(uint8_t x, uint8_t y, uint8_t field, uint8_t maxLen, uint8_t
   LineEditor editor(x, y, field, maxLen, mode, textAttr, fillAttr, fillChar, start, note);
   editor.Start();
   // The one place the reader types: the terminal's cursor shows here only.
-  Console().SetCursorInfo(25, true);
+  SetCursorVisible(true);
   for (;;) {
     const uint8_t key = ReadKey();
     uint8_t exitKey = key;
@@ -470,7 +459,7 @@ void EditFieldNoted(uint8_t x, uint8_t y, uint8_t field, uint8_t maxLen, uint8_t
       done = editor.OrdinaryKey(key);
     }
     if (done) {
-      Console().SetCursorInfo(25, false);
+      SetCursorVisible(false);
       LastExitKey = exitKey;
       Changed = editor.Text() != start;
       result = editor.Text();

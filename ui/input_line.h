@@ -6,6 +6,7 @@
 
 namespace vora {
 
+// Module state for the whole run; EditField alone reads and writes it.
 // The ordinary key characters that end EditField (at start: Enter).
 extern std::string ExitKeys;
 // The extended key codes that end EditField (at start: none).

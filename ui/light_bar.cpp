@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/key_codes.h"
 #include "console/drivers/m_Input.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
@@ -9,6 +10,8 @@
 namespace vora {
 
 namespace {
+
+using namespace keys;
 
 constexpr uint32_t kWaveStepMs = 60;
 constexpr char kUpMark = static_cast<char>(244);
@@ -83,19 +86,19 @@ void TBar::Search(Page& pg) {
 
 void TBar::HandleExtended(Page& pg, uint8_t code) {
   switch (code) {
-    case 71:  // Home
+    case kHome:
       pg.Top = 0;
       Current = 0;
       SearchStart = 0;
       DrawPage(pg);
       break;
-    case 79:  // End
+    case kEnd:
       Current = Count - 1;
       if (pg.Rows < Count) pg.Top = Count - pg.Rows;
       SearchStart = 0;
       DrawPage(pg);
       break;
-    case 72:  // Up
+    case kUp:
       SearchStart = 0;
       if (Current > pg.Top) {
         MoveWithinPage(pg, Current - 1);
@@ -105,7 +108,7 @@ void TBar::HandleExtended(Page& pg, uint8_t code) {
         DrawPage(pg);
       }
       break;
-    case 80:  // Down
+    case kDown:
       SearchStart = 0;
       if (Current < Count - 1) {
         if (Current < pg.Top + pg.Rows - 1) {
@@ -117,7 +120,7 @@ void TBar::HandleExtended(Page& pg, uint8_t code) {
         }
       }
       break;
-    case 73:  // PgUp: keeps the highlight's place in the page
+    case kPgUp:  // keeps the highlight's place in the page
       if (CommandMode) {
         if (OnKey != nullptr) OnKey('[', Current);
         DrawPage(pg);
@@ -133,7 +136,7 @@ void TBar::HandleExtended(Page& pg, uint8_t code) {
       }
       DrawPage(pg);
       break;
-    case 81:  // PgDn: the highlight goes to the first row of the new page
+    case kPgDn:  // the highlight goes to the first row of the new page
       if (CommandMode) {
         if (OnKey != nullptr) OnKey(']', Current);
         DrawPage(pg);
@@ -151,12 +154,12 @@ void TBar::HandleExtended(Page& pg, uint8_t code) {
         DrawPage(pg);
       }
       break;
-    case 75:  // Left
+    case kLeft:
       SearchStart = 0;
       pg.Result = kBarLeft;
       pg.Done = true;
       break;
-    case 77:  // Right
+    case kRight:
       SearchStart = 0;
       pg.Result = kBarRight;
       pg.Done = true;
@@ -167,10 +170,10 @@ void TBar::HandleExtended(Page& pg, uint8_t code) {
 }
 
 void TBar::HandleOrdinary(Page& pg, uint8_t key) {
-  if (key == 27) {
+  if (key == kEsc) {
     pg.Result = kBarEscape;
     pg.Done = true;
-  } else if (key == 13) {
+  } else if (key == kEnter) {
     pg.Result = Current;
     pg.Done = true;
     if (OnSelect != nullptr) OnSelect(Current);
@@ -195,7 +198,7 @@ void TBar::HandleOrdinary(Page& pg, uint8_t key) {
       case '/':
         result = kBarSlash;
         break;
-      case 8:
+      case kBackspace:
         result = kBarBackspace;
         break;
       default:
@@ -212,7 +215,7 @@ void TBar::HandleOrdinary(Page& pg, uint8_t key) {
   }
 
   const bool searchLine = SearchX != 0;
-  if (key == 1) {  // Ctrl+A: the next match
+  if (key == kCtrlA) {  // the next match
     SearchStart = (SearchStart + 1 > Count - 1) ? 0 : SearchStart + 1;
     Search(pg);
   } else if (key >= 32 && key <= 128) {
@@ -220,12 +223,12 @@ void TBar::HandleOrdinary(Page& pg, uint8_t key) {
       SearchText += UpperStr(std::string(1, static_cast<char>(key)));
     SearchStart = 0;
     Search(pg);
-  } else if (key == 8) {
+  } else if (key == kBackspace) {
     if (!SearchText.empty()) SearchText.pop_back();
     if (searchLine) WriteXY(SearchX, SearchY, SearchAttr, SearchText + " ");
     SearchStart = 0;
     Search(pg);
-  } else if (key == 25) {  // Ctrl+Y: forget the search text
+  } else if (key == kCtrlY) {  // forget the search text
     if (searchLine) {
       GotoXY(SearchX, SearchY);
       WriteText(RepeatChar(' ', static_cast<uint8_t>(SearchText.size())));

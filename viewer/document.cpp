@@ -11,6 +11,7 @@
 
 #include "base/colours.h"
 #include "base/fd_io.h"
+#include "base/key_codes.h"
 #include "base/pipe_code.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
@@ -19,14 +20,7 @@ namespace vora {
 
 namespace {
 
-// PC colour of each ANSI colour index.
-
-constexpr uint8_t kLf = 10;
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kCtrlZ = 26;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kFf = 12;
+using namespace keys;
 
 bool IsDigit(char ch) {
   return ch >= '0' && ch <= '9';
@@ -57,7 +51,7 @@ void TMsgBaseAnsi::Clear() {
 }
 
 void TMsgBaseAnsi::ResetEscape() {
-  Escape = 0;
+  Escape = EscapeState::Text;
   Params.clear();
   ParamPos = 0;
 }
@@ -70,7 +64,7 @@ bool TMsgBaseAnsi::ProcessBlock(const uint8_t* bytes, std::size_t length) {
     // Most bytes of an article are plain text outside any code or sequence:
     // a run of them is stored a line's piece at a time. (Outside a sequence
     // there are no parameters, so the reset ProcessChar does after storing is void.)
-    if (IsPlain(ch) && Escape == 0 && !PipePending) {
+    if (IsPlain(ch) && Escape == EscapeState::Text && !PipePending) {
       std::size_t end = i + 1;
       while (end < length && IsPlain(bytes[end])) ++end;
       StoreRun(bytes + i, end - i);
@@ -134,13 +128,13 @@ void TMsgBaseAnsi::ProcessChar(uint8_t ch) {
     return;
   }
   switch (Escape) {
-    case 0:
+    case EscapeState::Text:
       if (ch == kTab) {
         MoveTo(CurCol + 8, CurLine);
       } else if (ch == kFf) {
         // A form feed means nothing inside a document.
       } else if (ch == kEsc) {
-        Escape = 1;
+        Escape = EscapeState::AfterEsc;
       } else if (ch == '|') {
         PipePending = true;
         ResetEscape();
@@ -149,16 +143,16 @@ void TMsgBaseAnsi::ProcessChar(uint8_t ch) {
         ResetEscape();
       }
       break;
-    case 1:
+    case EscapeState::AfterEsc:
       if (ch == '[') {
-        Escape = 2;
+        Escape = EscapeState::Sequence;
         Params.clear();
         ParamPos = 0;
       } else {
-        Escape = 0;  // ESC and this byte are dropped
+        Escape = EscapeState::Text;  // ESC and this byte are dropped
       }
       break;
-    case 2:
+    case EscapeState::Sequence:
       DispatchCsi(ch);
       break;
     default:

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/escape_state.h"
+
 namespace vora {
 
 inline constexpr uint16_t MaxLines = 5000;
@@ -93,7 +95,7 @@ class TMsgBaseAnsi {
   std::size_t ParamPos = 0;
   uint16_t LineCount = 1;
   uint16_t CurLine = 1;
-  uint8_t Escape = 0;
+  EscapeState Escape = EscapeState::Text;
   uint8_t SavedCol = 0;
   uint16_t SavedLine = 0;
   uint8_t CurCol = 1;

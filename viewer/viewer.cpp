@@ -1,7 +1,6 @@
 // The viewer loop, its help window and the save of an article as plain text.
 #include "viewer/viewer.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "base/fd_io.h"
+#include "base/key_codes.h"
 #include "base/windows_names.h"
 #include "console/tables/cp437.h"
 #include "process/program_env.h"
@@ -22,21 +22,17 @@ namespace vora {
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kCtrlZ = 26;
+using namespace keys;
 
-// Extended key codes.
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgDn = 81;
+// File names are UTF-8 where the system takes them so: on Windows every path
+// goes to the wide-character calls from UTF-8; on POSIX the locale decides.
+bool NamesInUtf8() {
+#ifdef _WIN32
+  return true;
+#else
+  return LocaleUtf8;
+#endif
+}
 
 constexpr uint8_t kBarColumn = 37;
 constexpr uint8_t kBarRow = 23;
@@ -102,9 +98,9 @@ void ShowSaveResult(const TViewState& view, const SaveResult& result) {
   SaveScreen(image);
   const uint8_t top = view.FirstRow;
   constexpr std::size_t kWidth = 70;
-  // Paths are in the locale's encoding; the screen shows code page 437.
+  // Paths are in the names' encoding; the screen shows code page 437.
   const std::string& said = result.Saved ? result.Path : result.Error;
-  std::string text = LocaleUtf8 ? Utf8ToCp437(said) : said;
+  std::string text = NamesInUtf8() ? Utf8ToCp437(said) : said;
   std::vector<std::string> lines;
   while (!text.empty() && lines.size() < 4) {
     lines.push_back(text.substr(0, kWidth));
@@ -316,42 +312,53 @@ std::string Utf8ToCp437(const std::string& text) {
   return out;
 }
 
-std::string SaveDirectory() {
-#ifdef _WIN32
-  // The Windows C runtime knows no search permission (X_OK).
-  constexpr int kWritable = W_OK;
-#else
-  constexpr int kWritable = W_OK | X_OK;
-#endif
-  if (!ProgramDir.empty() && access(ProgramDir.c_str(), kWritable) == 0) return ProgramDir;
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return ProgramDir;
-  std::string dir = cwd;
-  if (dir.empty() || (dir.back() != '/' && dir.back() != kPathSeparator)) {
-    dir.push_back(kPathSeparator);
-  }
+namespace {
+
+// A folder's refusal to take a new file: the next folder is tried then.
+bool FolderRefused(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+std::string WorkingFolder() {
+  std::string dir = CurrentFolder();
+  if (dir.empty()) return dir;
+  if (dir.back() != '/' && dir.back() != kPathSeparator) dir.push_back(kPathSeparator);
   return dir;
 }
+
+}  // namespace
 
 void SetSaveDelivery(SaveDelivery delivery) {
   saveDelivery = delivery;
 }
 
 std::string RefusedSaveName(const std::string& name) {
-  return "\"" + (LocaleUtf8 ? Cp437ToUtf8(name) : name) + "\" cannot be a file name here " +
+  return "\"" + (NamesInUtf8() ? Cp437ToUtf8(name) : name) + "\" cannot be a file name here " +
          kSaveNameRules;
 }
 
 SaveResult SaveArticleAs(const std::string& source, const std::string& name) {
   SaveResult result;
+  const std::string named = NamesInUtf8() ? Cp437ToUtf8(name) : name;
   if (!IsSafeSaveName(name)) {
     result.Error = RefusedSaveName(name);
     return result;
   }
-  // The name as the reader typed it, in the locale's encoding.
-  result.Path = SaveDirectory() + (LocaleUtf8 ? Cp437ToUtf8(name) : name);
-  int error = 0;
-  result.Saved = SaveAsText(source, result.Path, LocaleUtf8, &error);
+  // The program's folder first; a folder that refuses new files (read-only, or
+  // not the reader's, as an installed copy's is) sends the save to the working
+  // folder. Whether a folder takes a file is found by creating it: no test of
+  // permissions beforehand tells it right everywhere (Windows' access() says
+  // yes to every folder, and access lists are not permission bits).
+  std::vector<std::string> folders;
+  if (!ProgramDir.empty()) folders.push_back(ProgramDir);
+  const std::string work = WorkingFolder();
+  if (!work.empty() && (folders.empty() || work != folders.front())) folders.push_back(work);
+  int error = ENOENT;
+  for (const std::string& folder : folders) {
+    result.Path = folder + named;
+    result.Saved = SaveAsText(source, result.Path, LocaleUtf8, &error);
+    if (result.Saved || !FolderRefused(error)) break;
+  }
   if (!result.Saved) {
     result.Error = result.Path + ": " +
                    (error == EEXIST ? "a file of that name exists already" : std::strerror(error));
@@ -368,7 +375,7 @@ std::string StripAnsiColors(const std::string& text) {
   result.reserve(text.size());
   int state = 0;
   for (const char ch : text) {
-    if (ch == '\x1b') {
+    if (ch == static_cast<char>(kEsc)) {
       state = 1;
     } else if (ch == 'm' && state == 1) {
       state = 2;
@@ -379,9 +386,8 @@ std::string StripAnsiColors(const std::string& text) {
   return result;
 }
 
-std::size_t SaveBlockSize = 65536;
-
-bool SaveAsText(const std::string& source, const std::string& target, bool utf8, int* error) {
+bool SaveAsText(const std::string& source, const std::string& target, bool utf8, int* error,
+                std::size_t blockSize) {
   int ignored = 0;
   int& why = error != nullptr ? *error : ignored;
   why = 0;
@@ -425,8 +431,8 @@ bool SaveAsText(const std::string& source, const std::string& target, bool utf8,
     lineOpen = false;
   };
 
-  char block[65536];
-  const std::size_t blockSize = std::clamp<std::size_t>(SaveBlockSize, 1, sizeof block);
+  char block[kSaveBlockSize];
+  blockSize = std::clamp<std::size_t>(blockSize, 1, sizeof block);
   while (ok && !atEnd) {
     const ssize_t got = ReadRetrying(in, block, blockSize);
     if (got < 0) {
@@ -469,13 +475,12 @@ bool SaveAsText(const std::string& source, const std::string& target, bool utf8,
     why = errno;
     ok = false;
   }
-  if (!ok) unlink(target.c_str());  // no partial copy is left behind
+  if (!ok) RemovePath(target.c_str());  // no partial copy is left behind
   return ok;
 }
 
 bool FileExists(const std::string& name) {
-  struct stat info {};
-  return stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return IsFileNotFolder(name.c_str());
 }
 
 }  // namespace vora

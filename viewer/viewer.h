@@ -57,10 +57,6 @@ std::string BuildProgressBar(const BarStyle& style, int32_t shown, int32_t total
 // no '/', not "." or "..", no control character (below 32, or 127).
 bool IsSafeSaveName(const std::string& name);
 
-// Where a save goes: the program directory when the reader can write there,
-// else the working directory (full path, ending in '/').
-std::string SaveDirectory();
-
 // The code-page-437 text with every byte from 128 up as its glyph in UTF-8.
 std::string Cp437ToUtf8(const std::string& text);
 // The UTF-8 text in code page 437 for the screen; what it cannot show becomes '?'.
@@ -73,8 +69,10 @@ struct SaveResult {
 };
 
 // The save step of the viewer: the source saved as plain text under name (typed
-// in code page 437; taken as UTF-8 in a UTF-8 locale) in SaveDirectory(), in
-// UTF-8 in a UTF-8 locale and in code page 437 otherwise. A name that is not
+// in code page 437; the file named in UTF-8 in a UTF-8 locale and always on
+// Windows) in the program directory, or in the working directory when the
+// program directory refuses new files; the text in UTF-8 in a UTF-8 locale and
+// in code page 437 otherwise. A name that is not
 // safe is refused; nothing is written then.
 SaveResult SaveArticleAs(const std::string& source, const std::string& name);
 // SaveArticleAs(...).Saved.
@@ -96,11 +94,11 @@ void SetSaveDelivery(SaveDelivery delivery);
 // target (file, directory or link) is never touched. When the target cannot be
 // created or fully written, nothing is left behind, the result is false and
 // *error (when given) holds the errno value (EEXIST for an existing target).
+// blockSize: the bytes read at a time and gathered before a write (clamped to 1
+// to 65536; tests make it small so that short texts cross block boundaries).
+inline constexpr std::size_t kSaveBlockSize = 65536;
 bool SaveAsText(const std::string& source, const std::string& target, bool utf8 = false,
-                int* error = nullptr);
-// Bytes SaveAsText reads at a time and gathers before it writes (1 to 65536;
-// tests make it small so that short texts cross its block boundaries).
-extern std::size_t SaveBlockSize;
+                int* error = nullptr, std::size_t blockSize = kSaveBlockSize);
 
 // The text without everything from an ESC through the next "m" (and without the
 // rest after an ESC that no "m" follows).

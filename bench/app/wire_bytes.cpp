@@ -4,11 +4,14 @@
 //       each screen file played on a fresh 80x25 terminal after the start-up
 //       clear, at PACE
 //   wire_bytes [--colours 16|256|24] viewer [--moves N] FILE...
-//       each text opened in the viewer (rows 7 to 22), then N lines down one
-//       at a time (1 unless given), then as many lines up
+//       each text opened in the viewer in the band the magazine shows it in
+//       (rows 5 to 22 for the editorial and the about page, 7 to 22 for the
+//       rest), then N lines down one at a time (1 unless given), then as many
+//       lines up
 //
 // One line per file and step: "<kind> <file> <bytes>" (the viewer gives
-// "open", then "down-K" and "up-K" for the K-th move each way; with WIRE_SHOW
+// "band <file> <first row> <last row>" first, then "open", then "down-K" and
+// "up-K" for the K-th move each way; with WIRE_SHOW
 // set, the bytes of each step go to standard error, ESC shown as \e). The
 // terminal is UTF-8 with the 16 colours unless --colours says otherwise. The
 // player's pauses send what is pending, as on a real terminal, but do not
@@ -21,6 +24,7 @@
 #include <string_view>
 
 #include "ansi/ansi_player.h"
+#include "app/view_bands.h"
 #include "bench/support/bench_support.h"
 #include "console/terminal/terminal_device.h"
 #include "text/console_helpers.h"
@@ -101,6 +105,14 @@ int Viewer(int moves, int count, char** files) {
     ResetTerminal();
     TViewState view;
     view.FileName = files[i];
+    // The resource name is the file's name without its folder and extension.
+    std::string_view name = view.FileName;
+    name = name.substr(name.find_last_of("/\\") + 1);
+    name = name.substr(0, name.find('.'));
+    const ViewBand band = BandForText(name);
+    view.FirstRow = band.FirstRow;
+    view.LastRow = band.LastRow;
+    std::printf("band %s %d %d\n", files[i], band.FirstRow, band.LastRow);
     view.Doc = std::make_unique<TMsgBaseAnsi>();
     LoadFromFile(*view.Doc, view.FileName);
     view.Bar = BlockBarStyle();

@@ -12,9 +12,10 @@ add to iconv's side). For every article text: what each of --moves lines down
 and as many back up in the viewer sends, beside the same moves ("j", then "k")
 in `less -R` showing the same lines: the text converted to UTF-8 with its pipe
 colour codes as the SGR sequences they stand for, in a pseudo-terminal of 80
-columns and one row more than the viewer's band (16 rows of text and less's
-prompt), TERM=xterm-256color, so that each move brings in the same line on
-both sides. Prints one table per kind and the worst ratio of each. Python 3
+columns and one row more than the band the magazine shows the text in (as
+wire_bytes reports it: 18 rows for the editorial and the about page, 16 for
+the articles, and less's prompt), TERM=xterm-256color, so that each move
+brings in the same line on both sides. Prints one table per kind and the worst ratio of each. Python 3
 standard library, iconv and less.
 """
 
@@ -80,11 +81,9 @@ def pipe_to_sgr(text):
     return PIPE_RE.sub(sgr, text)
 
 
-BAND_ROWS = 16  # the viewer's band, rows 7 to 22
-
-
-def less_moves(path, moves):
-    """Bytes less -R sends for each of moves lines down, then as many up."""
+def less_moves(path, moves, band_rows):
+    """Bytes less -R sends for each of moves lines down, then as many up, with
+    band_rows lines of text on its screen."""
     with open(path, "rb") as f:
         text = subprocess.run(["iconv", "-f", "CP437", "-t", "UTF-8"], input=f.read(),
                               stdout=subprocess.PIPE, check=True).stdout
@@ -96,7 +95,7 @@ def less_moves(path, moves):
             env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
                    "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LESSHISTFILE": "-"}
             os.execvpe("less", ["less", "-R", tmp.name], env)
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", BAND_ROWS + 1, 80, 0, 0))
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", band_rows + 1, 80, 0, 0))
         sent = []
         try:
             read_until_quiet(fd, quiet=0.6)
@@ -120,8 +119,8 @@ def wire(wire_bin, *args):
     out = subprocess.run([wire_bin, *args], stdout=subprocess.PIPE, check=True, text=True).stdout
     rows = {}
     for line in out.splitlines():
-        kind, name, n = line.split()
-        rows[(kind, name)] = int(n)
+        kind, name, *n = line.split()
+        rows[(kind, name)] = [int(v) for v in n] if kind == "band" else int(n[0])
     return rows
 
 
@@ -152,7 +151,8 @@ def main():
           f"{'worst':>7}")
     worst, over = 0.0, 0
     for path in texts:
-        down, up = less_moves(path, args.moves)
+        first, last = ours[("band", path)]
+        down, up = less_moves(path, args.moves, last - first + 1)
         ours_down = [ours.get((f"down-{k + 1}", path)) for k in range(args.moves)]
         ours_up = [ours.get((f"up-{k + 1}", path)) for k in range(args.moves)]
         ratios = []

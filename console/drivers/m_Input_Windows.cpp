@@ -1,5 +1,7 @@
 #include "console/drivers/m_Input_Windows.h"
 
+#include "console/tables/cp437.h"
+
 namespace vora {
 
 namespace {
@@ -69,6 +71,22 @@ uint16_t PlainScan(uint16_t scan) {
   return scan;
 }
 
+// Windows-1252, the ANSI code page of Western systems, at 128 to 159 (0 where
+// it has no character); from 160 on it is Latin-1, Unicode's own first 256.
+constexpr char16_t kAnsi128[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The code-page-437 byte of an ANSI code; 0 when code page 437 has no such glyph.
+uint8_t AnsiToCp437(uint8_t code) {
+  if (code < 128) return code;
+  const char32_t ch = code < 160 ? kAnsi128[code - 128] : code;
+  if (ch == 0) return 0;
+  const int byte = UnicodeToCp437(ch);
+  return byte < 0 ? 0 : static_cast<uint8_t>(byte);
+}
+
 uint8_t NextSlot(uint8_t pos) {
   return static_cast<uint8_t>(pos >= 64 ? 1 : pos + 1);
 }
@@ -82,6 +100,7 @@ TInputWindows::TInputWindows() {
   WritePos = 0;
   AltNumActive = false;
   AltNumCode = 0;
+  AltNumAnsi = false;
 }
 
 TInputWindows::~TInputWindows() = default;
@@ -134,10 +153,18 @@ bool TInputWindows::PumpEvents() {
       }
     } else if (ev.Type == InputEventType::Key && ev.VirtualKeyCode == kVkMenu) {
       if (AltNumActive && AltNumCode > 0) {
-        PushKey(AltNumCode);
+        // A console that composes the character itself hands it over with the
+        // Alt release (already in code page 437); otherwise the code is read
+        // here, in the code page its leading 0 chose.
+        uint8_t ch = ev.Char;
+        if (ch == 0) ch = AltNumAnsi ? AnsiToCp437(AltNumCode) : AltNumCode;
         AltNumActive = false;
         AltNumCode = 0;
-        return true;
+        AltNumAnsi = false;
+        if (ch != 0) {
+          PushKey(ch);
+          return true;
+        }
       }
     }
     if (Handle->PendingEvents() == 0) return false;
@@ -148,6 +175,7 @@ uint8_t TInputWindows::TranslateScan(uint16_t scan, uint32_t state, uint16_t vk)
   uint16_t result;
   if ((state & kAltBits) != 0) {
     if (vk >= 96 && vk <= 105) {
+      if (!AltNumActive) AltNumAnsi = vk == 96;
       AltNumActive = true;
       AltNumCode = static_cast<uint8_t>((AltNumCode * 10 + (vk - 96)) % 256);
     }

@@ -28,6 +28,9 @@ class TInputWindows {
   uint8_t WritePos = 0;
   bool AltNumActive = false;
   uint8_t AltNumCode = 0;
+  // The code began with a 0 (Alt+0nnn): a code of the ANSI code page, where one
+  // without it (Alt+nnn) is a code-page-437 code, as the Windows console reads them.
+  bool AltNumAnsi = false;
 };
 
 }  // namespace vora

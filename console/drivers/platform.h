@@ -30,6 +30,18 @@ void RestorePlatformConsole() noexcept;
 // console is restored: async-signal-safe work only (unlink of prepared paths).
 void SetPlatformSignalCleanup(void (*hook)());
 
+// hook runs on the abnormal ways out that are not signals (Windows: a control
+// event whose shutdown did not finish in time, an unhandled exception,
+// std::terminate), after the console is restored and before the signal cleanup:
+// it unloads the music library, whose file Windows will not delete while it is
+// loaded. POSIX deletes a loaded library's file, and never calls it.
+void SetPlatformUnloadHook(void (*hook)());
+
+// A line for the reader when the console could not be set up as the magazine
+// needs it (Windows: a console that cannot be made 80x25); "" when all is well.
+// A terminal shows its own notice for its size, so POSIX has none here.
+std::string PlatformConsoleNotice();
+
 // handler runs when the console goes away (end of input, hang-up) and must end
 // the program; if it returns, the console is restored, the signal cleanup
 // runs, and the program ends with status 1.

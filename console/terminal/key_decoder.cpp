@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/key_codes.h"
 #include "console/tables/cp437.h"
 #include "console/terminal/key_events.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace key_events;
 
-constexpr uint8_t kEsc = 0x1B;
+using keys::kEsc;
 
 // A CSI sequence longer than this is garbage, not a key: it is dropped whole.
 constexpr std::size_t kMaxCsiLength = 64;

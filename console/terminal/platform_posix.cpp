@@ -25,6 +25,12 @@ void SetPlatformSignalCleanup(void (*hook)()) {
   TerminalDevice::SetSignalCleanup(hook);
 }
 
+void SetPlatformUnloadHook(void (*)()) {}
+
+std::string PlatformConsoleNotice() {
+  return "";
+}
+
 void SetConsoleLostHandler(void (*handler)()) {
   TerminalDevice::SetHangupHandler(handler);
 }

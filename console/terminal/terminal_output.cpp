@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <array>
 
 #include "console/terminal/terminal_device.h"
 
@@ -77,12 +78,32 @@ void TerminalDevice::SendShifts() {
   // the terminal has one row below (a move up) or above (a move down).
   if (noticeActive_ || scrollCount_ != 0) return;
   const int rows = std::min(Rows(), termRows_);
+  // Which rows differ from what the terminal has. Where every column is sent,
+  // a row untouched since the last send shows what the terminal has, so only
+  // touched rows are compared, and a send with fewer touched rows in a run
+  // than a band needs (one changed cell, a few keys typed) looks no further.
+  std::array<bool, kMaxRows> differs{};
+  const bool allColumns = termCols_ >= kCols;
+  int touchedRun = 0, longestTouched = 0;
+  for (int y = 0; y < rows; ++y) {
+    const Span& span = dirty_.Rows[static_cast<std::size_t>(y)];
+    const bool touched = !allColumns || span.Lo <= span.Hi;
+    touchedRun = touched ? touchedRun + 1 : 0;
+    longestTouched = std::max(longestTouched, touchedRun);
+    differs[static_cast<std::size_t>(y)] = touched;
+  }
+  if (longestTouched < kMinShiftRows) return;
+  for (int y = 0; y < rows; ++y) {
+    bool& d = differs[static_cast<std::size_t>(y)];
+    d = d && !RowShownAs(y, y);
+  }
   int bestTop = -1, bestLen = 0, bestDir = 0;
   for (const int dir : {1, -1}) {
     int runTop = -1, runLen = 0;
     for (int y = 0; y < rows; ++y) {
       const int from = y + dir;
-      const bool moved = from >= 0 && from < rows && !RowShownAs(y, y) && RowShownAs(y, from);
+      const bool moved =
+          from >= 0 && from < rows && differs[static_cast<std::size_t>(y)] && RowShownAs(y, from);
       if (moved) {
         if (runLen == 0) runTop = y;
         ++runLen;

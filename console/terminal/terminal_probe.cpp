@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <chrono>
 
+#include "base/key_codes.h"
+
 namespace vora {
 
 namespace {
 
-constexpr char kEsc = '\x1b';
+using keys::kEsc;
 // The probe character: U+00E9 in UTF-8. A UTF-8 terminal shows one cell; a
 // terminal of a single-byte code page shows two (in code page 437 "├⌐").
 constexpr char kTwoByteChar[] = "\xc3\xa9";

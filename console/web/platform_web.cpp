@@ -20,6 +20,14 @@ void RestorePlatformConsole() noexcept {}
 
 void SetPlatformSignalCleanup(void (* /*hook*/)()) {}
 
+// The page's files and the music's script go with the page: nothing to unload.
+void SetPlatformUnloadHook(void (* /*hook*/)()) {}
+
+// The page's terminal is always 80 by 25.
+std::string PlatformConsoleNotice() {
+  return std::string();
+}
+
 void SetConsoleLostHandler(void (* /*handler*/)()) {}
 
 }  // namespace vora

@@ -34,9 +34,17 @@ void SetPlatformSignalCleanup(void (*hook)()) {
   WindowsConsoleDevice::SetCleanup(hook);
 }
 
-// Closing the console window, Ctrl+Break, logging off: the program shuts down on
-// its own thread as for a lost terminal, so that the music library is unloaded
-// and its file can go with the others.
+void SetPlatformUnloadHook(void (*hook)()) {
+  WindowsConsoleDevice::SetUnload(hook);
+}
+
+std::string PlatformConsoleNotice() {
+  return WindowsConsoleDevice::SizeNotice();
+}
+
+// Closing the console window, Ctrl+Break: the program shuts down on its own
+// thread as for a lost terminal, so that the music library is unloaded and its
+// file can go with the others. (Logging off ends the program without an event.)
 void SetConsoleLostHandler(void (*handler)()) {
   WindowsConsoleDevice::SetQuitHandler(handler);
 }

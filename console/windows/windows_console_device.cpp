@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
+#include "base/colours.h"
 #include "console/drivers/key_record.h"
 #include "console/tables/cp437.h"
 
@@ -28,17 +30,22 @@ struct Saved {
   bool HaveCursor = false;
   WORD Attributes = 7;
   COORD Size{};
+  SMALL_RECT Window{};
   bool HaveInfo = false;
+  COLORREF Colours[16] = {};
+  bool HaveColours = false;  // and the VGA colours were put in their place
 };
 
 Saved saved;
 std::atomic<bool> owned{false};  // the console is taken over and not yet restored
 void (*cleanup)() = nullptr;
+void (*unload)() = nullptr;
 void (*quitHandler)() = nullptr;
 // Set by a control event for the program's thread; manual reset, never cleared.
 HANDLE quitEvent = nullptr;
-constexpr DWORD kQuitWaitMs = 10000;
 std::terminate_handler previousTerminate = nullptr;
+// What went wrong making the console 80 columns wide and 25 (or 50) rows high.
+std::string sizeNotice;
 
 WCHAR Glyph(uint16_t ch) {
   return static_cast<WCHAR>(Cp437Glyph(static_cast<uint8_t>(ch)));
@@ -59,49 +66,82 @@ COORD At(int x, int y) {
   return COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)};
 }
 
-void RunCleanup() {
+// Every fallback, in this order: the console back as it was, the music library
+// unloaded (Windows keeps the file of a loaded DLL), then the files and the
+// run's folder removed.
+void RunFallback() {
+  WindowsConsoleDevice::RestoreConsole();
+  void (*release)() = unload;
+  if (release != nullptr) release();
   void (*hook)() = cleanup;
   if (hook != nullptr) hook();
 }
 
 // Console control events arrive on a thread of their own. Ctrl+C comes as a key
-// (input mode 0); Ctrl+Break, closing the window, logging off and shutting down
-// end the process once the handler returns false.
+// (input mode 0). Ctrl+Break and closing the window (its close box, or End task)
+// end the process once the handler returns; after a close the system ends it
+// anyway some 5 seconds after the event. The program's thread is asked to shut
+// down and end the process; if it has not within kCloseBudgetMs (a thread
+// stuck in a long call), this thread does the fallback itself. Logging off and
+// shutting down send no event to an interactive program such as this one (only
+// services receive them): it is simply ended, and the next start removes the
+// run's folder it leaves behind.
 BOOL WINAPI OnControlEvent(DWORD) {
   if (quitHandler != nullptr && quitEvent != nullptr) {
-    // The program's thread shuts down and ends the process; this thread waits
-    // for that, and does the least itself if it never comes.
     SetEvent(quitEvent);
-    Sleep(kQuitWaitMs);
+    Sleep(WindowsConsoleDevice::kCloseBudgetMs);
   }
-  WindowsConsoleDevice::RestoreConsole();
-  RunCleanup();
+  RunFallback();
   return FALSE;
 }
 
 // On the program's thread, once a control event has asked for the end.
 [[noreturn]] void Quit() {
   if (quitHandler != nullptr) quitHandler();
-  WindowsConsoleDevice::RestoreConsole();
-  RunCleanup();
+  RunFallback();
   ExitProcess(1);
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS*) {
-  WindowsConsoleDevice::RestoreConsole();
-  RunCleanup();
+  RunFallback();
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
 void OnTerminate() {
-  WindowsConsoleDevice::RestoreConsole();
-  RunCleanup();
+  RunFallback();
   if (previousTerminate != nullptr) previousTerminate();
   std::abort();
 }
 
 void AtExit() {
   WindowsConsoleDevice::RestoreConsole();
+}
+
+// SetConsoleScreenBufferInfoEx takes the window's right and bottom edges as
+// exclusive, where GetConsoleScreenBufferInfoEx gives them inclusive: the same
+// record handed back would shrink the window by a cell each way. Consoles that
+// read both alike (wine's) refuse the larger window: the record goes as it came
+// then, and whatever the window became, it is put back as it was.
+bool SetColourTable(HANDLE out, const COLORREF (&table)[16]) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (!GetConsoleScreenBufferInfoEx(out, &info)) return false;
+  const SMALL_RECT window = info.srWindow;
+  for (int i = 0; i < 16; ++i) info.ColorTable[i] = table[i];
+  ++info.srWindow.Right;
+  ++info.srWindow.Bottom;
+  bool ok = SetConsoleScreenBufferInfoEx(out, &info) != 0;
+  if (!ok) {
+    info.srWindow = window;
+    ok = SetConsoleScreenBufferInfoEx(out, &info) != 0;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO now{};
+  if (ok && GetConsoleScreenBufferInfo(out, &now) &&
+      (now.srWindow.Left != window.Left || now.srWindow.Top != window.Top ||
+       now.srWindow.Right != window.Right || now.srWindow.Bottom != window.Bottom)) {
+    SetConsoleWindowInfo(out, TRUE, &window);
+  }
+  return ok;
 }
 
 HANDLE ConsoleHandle(DWORD standard, const wchar_t* name) {
@@ -132,22 +172,58 @@ WindowsConsoleDevice::WindowsConsoleDevice(void* in, void* out) : in_(in), out_(
   saved.HaveInMode = GetConsoleMode(in, &saved.InMode) != 0;
   saved.HaveOutMode = GetConsoleMode(out, &saved.OutMode) != 0;
   saved.HaveCursor = GetConsoleCursorInfo(out, &saved.Cursor) != 0;
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(out, &info)) {
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (GetConsoleScreenBufferInfoEx(out, &info)) {
     saved.HaveInfo = true;
     saved.Attributes = info.wAttributes;
     saved.Size = info.dwSize;
+    saved.Window = info.srWindow;
+    for (int i = 0; i < 16; ++i) saved.Colours[i] = info.ColorTable[i];
   }
-  if (quitEvent == nullptr) quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  sizeNotice.clear();
+  InstallHandlers();
   owned = true;
+  // The art is drawn for the VGA colours (brown, not dark yellow): they go into
+  // the console's colour table while the magazine runs.
+  if (saved.HaveInfo) {
+    COLORREF vga[16];
+    for (int i = 0; i < 16; ++i) vga[i] = RGB(kVgaPalette[i].R, kVgaPalette[i].G, kVgaPalette[i].B);
+    saved.HaveColours = SetColourTable(out, vga);
+  }
+}
+
+void WindowsConsoleDevice::InstallHandlers() {
+  if (quitEvent == nullptr) quitEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
   SetUnhandledExceptionFilter(OnUnhandledException);
-  previousTerminate = std::set_terminate(OnTerminate);
+  const std::terminate_handler before = std::set_terminate(OnTerminate);
+  if (before != OnTerminate) previousTerminate = before;
   static bool atExitSet = false;
   if (!atExitSet) {
     std::atexit(AtExit);
     atExitSet = true;
   }
+}
+
+BOOL (*WindowsConsoleDevice::ControlHandler())(unsigned long) {
+  return OnControlEvent;
+}
+
+long (*WindowsConsoleDevice::ExceptionFilter())(EXCEPTION_POINTERS*) {
+  return OnUnhandledException;
+}
+
+void WindowsConsoleDevice::PauseOrQuit(uint32_t ms) {
+  if (quitEvent == nullptr) {
+    ::Sleep(ms);
+  } else if (WaitForSingleObject(quitEvent, ms) == WAIT_OBJECT_0) {
+    Quit();
+  }
+}
+
+std::string WindowsConsoleDevice::SizeNotice() {
+  return sizeNotice;
 }
 
 WindowsConsoleDevice::~WindowsConsoleDevice() {
@@ -157,18 +233,28 @@ WindowsConsoleDevice::~WindowsConsoleDevice() {
 
 void WindowsConsoleDevice::RestoreConsole() noexcept {
   if (!owned.exchange(false)) return;
-  if (saved.HaveInMode) SetConsoleMode(saved.In, saved.InMode);
+  if (saved.HaveInMode) {
+    // QuickEdit and insert mode are set only together with the extended flag.
+    DWORD mode = saved.InMode;
+    if ((mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE)) != 0) mode |= ENABLE_EXTENDED_FLAGS;
+    SetConsoleMode(saved.In, mode);
+  }
   if (saved.HaveOutMode) SetConsoleMode(saved.Out, saved.OutMode);
   if (saved.HaveCursor) SetConsoleCursorInfo(saved.Out, &saved.Cursor);
   if (saved.HaveInfo) {
     SetConsoleTextAttribute(saved.Out, saved.Attributes);
-    // A buffer the magazine shrank to its 25 or 50 rows gets its old height
-    // (and scroll-back) again; growing keeps what is on the screen.
-    CONSOLE_SCREEN_BUFFER_INFO now{};
-    if (GetConsoleScreenBufferInfo(saved.Out, &now) &&
-        (now.dwSize.X < saved.Size.X || now.dwSize.Y < saved.Size.Y)) {
-      COORD size{std::max(now.dwSize.X, saved.Size.X), std::max(now.dwSize.Y, saved.Size.Y)};
-      SetConsoleScreenBufferSize(saved.Out, size);
+    if (saved.HaveColours) SetColourTable(saved.Out, saved.Colours);
+    // The buffer (and its scroll-back) and the window as they were found. The
+    // window stands at the top, where the exit banner is. A buffer may not be
+    // smaller than its window, nor a window larger than its buffer: whichever
+    // order fails is tried the other way round.
+    const SHORT width = static_cast<SHORT>(saved.Window.Right - saved.Window.Left + 1);
+    const SHORT height = static_cast<SHORT>(saved.Window.Bottom - saved.Window.Top + 1);
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+    if (!SetConsoleScreenBufferSize(saved.Out, saved.Size) ||
+        !SetConsoleWindowInfo(saved.Out, TRUE, &window)) {
+      SetConsoleWindowInfo(saved.Out, TRUE, &window);
+      SetConsoleScreenBufferSize(saved.Out, saved.Size);
     }
   }
   FlushConsoleInputBuffer(saved.In);
@@ -193,19 +279,52 @@ void WindowsConsoleDevice::SetQuitHandler(void (*handler)()) {
   quitHandler = handler;
 }
 
+void WindowsConsoleDevice::SetUnload(void (*hook)()) {
+  unload = hook;
+}
+
 int WindowsConsoleDevice::BufferHeight() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(out_, &info)) return 25;
   return info.dwSize.Y;
 }
 
+// The driver asks for the buffer, then the window, then the buffer again (the
+// one order that works from any size). A step may fail on the way; what counts
+// is the console after the last one, which each step reads back.
 void WindowsConsoleDevice::SetBufferSize(int cols, int rows) {
   SetConsoleScreenBufferSize(out_, At(cols, rows));
+  wantCols_ = cols;
+  wantRows_ = rows;
+  CheckSize();
 }
 
 void WindowsConsoleDevice::SetWindow(const ConsoleRect& window) {
   const SMALL_RECT r = ToSmallRect(window);
   SetConsoleWindowInfo(out_, TRUE, &r);
+  CheckSize();
+}
+
+void WindowsConsoleDevice::CheckSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(out_, &info)) {
+    sizeNotice = "The console's size cannot be read: " + std::to_string(GetLastError());
+    return;
+  }
+  // A maximised window keeps a buffer larger than the screen's 80 x 25: the art
+  // stands in its top-left corner with the old text around it, so that is
+  // said as well as a window too small for the screen.
+  const int cols = info.srWindow.Right - info.srWindow.Left + 1;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (info.dwSize.X == wantCols_ && info.dwSize.Y == wantRows_ && cols == wantCols_ &&
+      rows == wantRows_) {
+    sizeNotice.clear();
+    return;
+  }
+  // One line of the screen's 80 columns.
+  sizeNotice = "Console cannot be made " + std::to_string(wantCols_) + "x" +
+               std::to_string(wantRows_) + " (is " + std::to_string(cols) + "x" +
+               std::to_string(rows) + "): un-maximise it or pick a smaller font";
 }
 
 void WindowsConsoleDevice::SetCursorInfo(int size, bool visible) {
@@ -253,8 +372,12 @@ uint8_t WindowsConsoleDevice::ReadAttribute(int x, int y) {
   return static_cast<uint8_t>(attr & 0xFF);
 }
 
+// The extended flag with the QuickEdit and insert bits clear switches both off:
+// with QuickEdit on, one mouse click starts a selection that stops all drawing
+// (the music plays on) until a key is pressed.
 void WindowsConsoleDevice::SetInputMode(uint32_t mode) {
-  SetConsoleMode(in_, mode);
+  SetConsoleMode(in_, (mode & ~static_cast<DWORD>(ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE)) |
+                          ENABLE_EXTENDED_FLAGS);
 }
 
 bool WindowsConsoleDevice::WaitInput(uint32_t timeoutMs) {
@@ -278,9 +401,13 @@ bool WindowsConsoleDevice::ReadInputEvent(InputEvent& event) {
                              event)) {
         return true;
       }
-      // No code-page-437 byte for the character: a key the drivers drop.
+      // No code-page-437 byte for the character: a key the drivers drop. An
+      // Alt release stays one, so that an Alt code in progress ends with it.
       event.Type = InputEventType::Key;
       event.KeyDown = false;
+      event.VirtualKeyCode = k.wVirtualKeyCode;
+      event.VirtualScanCode = k.wVirtualScanCode;
+      event.ControlKeyState = k.dwControlKeyState;
       return true;
     }
     case MOUSE_EVENT:
@@ -305,11 +432,7 @@ uint32_t WindowsConsoleDevice::PendingEvents() {
 }
 
 void WindowsConsoleDevice::Sleep(uint32_t ms) {
-  if (quitEvent == nullptr) {
-    ::Sleep(ms);
-  } else if (WaitForSingleObject(quitEvent, ms) == WAIT_OBJECT_0) {
-    Quit();
-  }
+  PauseOrQuit(ms);
 }
 
 uint64_t WindowsConsoleDevice::TickCount() {

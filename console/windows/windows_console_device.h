@@ -8,13 +8,21 @@
 // back on every way out (its destructor, exit, a console control event such as
 // Ctrl+Break or closing the window, an unhandled exception, std::terminate).
 //
+// While it lives the console has QuickEdit and insert mode off and the VGA
+// colours in its colour table; the reader's table, modes, buffer and window
+// size come back on every way out.
+//
 // A control event arrives on a thread of its own. When a quit handler is set,
 // the device hands the event to the program's own thread: the next wait for
 // input or sleep runs the handler there (it shuts the program down and ends
-// it), while the event's thread waits for the process to end.
+// it), while the event's thread waits kCloseBudgetMs for the process to end and
+// otherwise does the fallback itself (restore, unload, clean up).
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
+#include <string>
 
 #include "console/drivers/console_device.h"
 
@@ -40,6 +48,25 @@ class WindowsConsoleDevice : public ConsoleDevice {
   // handler runs on the program's thread after a control event (see above) and
   // must end the program. Null: a control event restores, cleans up and ends.
   static void SetQuitHandler(void (*handler)());
+  // hook runs on the abnormal ways out before the cleanup: it unloads the music
+  // library, whose file cannot be deleted while it is loaded. Null removes it.
+  static void SetUnload(void (*hook)());
+
+  // How long a control event's thread waits for the program's own shutdown
+  // before it does the fallback: well inside the 5 seconds Windows grants
+  // after a close.
+  static constexpr unsigned long kCloseBudgetMs = 3000;
+  // Registers the control handler, the unhandled-exception filter and the
+  // terminate handler (opening a device does so too).
+  static void InstallHandlers();
+  // The routines registered, for tests that call them as the system would.
+  static BOOL (*ControlHandler())(unsigned long);
+  static long (*ExceptionFilter())(EXCEPTION_POINTERS*);
+  // A sleep of ms that runs the quit handler once a control event asked for it.
+  static void PauseOrQuit(uint32_t ms);
+  // "" when the console is 80 columns by 25 (or 50) rows as asked, otherwise a
+  // line for the reader saying what stands in the way.
+  static std::string SizeNotice();
 
   // --- ConsoleDevice ---
   int BufferHeight() override;
@@ -67,8 +94,11 @@ class WindowsConsoleDevice : public ConsoleDevice {
 
  private:
   WindowsConsoleDevice(void* in, void* out);
+  void CheckSize();
   void* in_;
   void* out_;
+  int wantCols_ = 80;
+  int wantRows_ = 25;
 };
 
 }  // namespace vora

@@ -53,7 +53,7 @@ TEST_F(Interpreter, SelectGraphicRendition) {
     SetAttr(c.before);
     Feed(c.seq);
     EXPECT_EQ(GetAttr(), c.after) << c.seq.substr(1);
-    EXPECT_EQ(state.Escape, 0);
+    EXPECT_EQ(state.Escape, EscapeState::Text);
     EXPECT_TRUE(state.Params.empty());
   }
   EXPECT_EQ(Row(1), "");  // no sequence drew anything
@@ -126,7 +126,7 @@ TEST_F(Interpreter, TextThroughSequences) {
     EXPECT_EQ(Row(1), c.row1) << c.bytes;
     EXPECT_EQ(Row(2), c.row2) << c.bytes;
     EXPECT_EQ(Row(3), c.row3) << c.bytes;
-    EXPECT_EQ(state.Escape, 0) << c.bytes;
+    EXPECT_EQ(state.Escape, EscapeState::Text) << c.bytes;
   }
 }
 
@@ -211,10 +211,10 @@ TEST_F(Interpreter, NextParamTakesOneParameter) {
 
 TEST_F(Interpreter, UnendedSequenceKeepsCollecting) {
   Feed(E + "[" + std::string(10000, '7'));
-  EXPECT_EQ(state.Escape, 2);
+  EXPECT_EQ(state.Escape, EscapeState::Sequence);
   EXPECT_EQ(state.Params.size(), 10000u);
   Feed("m");  // 7 repeated is a huge number; its low byte is not 7 nor any SGR value
-  EXPECT_EQ(state.Escape, 0);
+  EXPECT_EQ(state.Escape, EscapeState::Text);
   EXPECT_TRUE(state.Params.empty());
   EXPECT_EQ(Row(1), "");
 }
@@ -232,13 +232,13 @@ TEST_F(Interpreter, LongParameterListIsAppliedInOrder) {
 TEST_F(Interpreter, ResetEscapeReturnsToPlainText) {
   Feed(E + "[12;3");
   ResetEscape(state);
-  EXPECT_EQ(state.Escape, 0);
+  EXPECT_EQ(state.Escape, EscapeState::Text);
   EXPECT_TRUE(state.Params.empty());
   Feed("m");
   EXPECT_EQ(Row(1), "m");
-  state.Escape = 9;  // a state that cannot happen goes back to plain text
+  state.Escape = static_cast<EscapeState>(9);  // a state that cannot happen goes back to plain text
   Feed("z");
-  EXPECT_EQ(state.Escape, 0);
+  EXPECT_EQ(state.Escape, EscapeState::Text);
   EXPECT_EQ(Row(1), "m");
 }
 

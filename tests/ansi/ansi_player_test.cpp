@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ansi/ansi_interpreter.h"
+#include "base/key_codes.h"
 #include "process/program_env.h"
 #include "tests/support/screen_fixture.h"
 
@@ -188,9 +189,9 @@ TEST_F(Player, ReadCharGivesBackBytesAcrossBlocks) {
   EXPECT_EQ(ReadChar(play), '2');
   EXPECT_EQ(play.LastPos, 2);
   EXPECT_FALSE(play.Done);
-  EXPECT_EQ(ReadChar(play), kCtrlZ);  // the end of the file reads as Ctrl-Z ...
+  EXPECT_EQ(ReadChar(play), keys::kCtrlZ);  // the end of the file reads as Ctrl-Z ...
   EXPECT_TRUE(play.Done);
-  EXPECT_EQ(ReadChar(play), kCtrlZ);  // ... every time, never stale block bytes
+  EXPECT_EQ(ReadChar(play), keys::kCtrlZ);  // ... every time, never stale block bytes
   close(fd);
 }
 
@@ -346,7 +347,7 @@ void PlayStepByStep(const std::string& path, int32_t pace) {
   while (!play.Done) {
     const char ch = ReadChar(play);
     if (play.Pace > 0 && play.LastPos % play.Pace == 0) Delay(6);
-    if (ch == kCtrlZ) break;
+    if (ch == keys::kCtrlZ) break;
     if (ch != '|') {
       ProcessChar(state, ch);
       continue;

@@ -66,7 +66,10 @@ class AsciiModeTest : public BasicConsoleTest<WatchedDevice> {
   void ExpectOnlyAscii(const std::string& what) {
     EXPECT_GT(dev.Sent, 0) << what << ": nothing was drawn";
     std::string list;
-    for (uint16_t ch : dev.Offenders) list += " " + std::to_string(ch);
+    for (uint16_t ch : dev.Offenders) {
+      list += ' ';
+      list += std::to_string(ch);
+    }
     EXPECT_EQ(dev.Bad, 0) << what << " sent" << list;
     dev.Sent = dev.Bad = 0;
     dev.Offenders.clear();

@@ -186,6 +186,66 @@ INSTANTIATE_TEST_SUITE_P(
                       AltNumCase{"0", {0, 162}, true},  // code 0 is never delivered
                       AltNumCase{"256", {0, 160, 0, 76, 0, 157}, true}));  // 256 mod 256
 
+// Alt with a leading 0 reads the code in the ANSI code page (Windows-1252 here,
+// where the console does not compose the character itself); without it, in code
+// page 437. A code whose character code page 437 lacks gives no key at all.
+struct AltCodePageCase {
+  const char* digits;
+  std::vector<uint8_t> want;
+};
+
+void PrintTo(const AltCodePageCase& c, std::ostream* os) {
+  *os << "digits " << c.digits;
+}
+
+class AltCodePageTest : public InputTest, public ::testing::WithParamInterface<AltCodePageCase> {};
+
+TEST_P(AltCodePageTest, LeadingZeroChoosesTheAnsiCodePage) {
+  const AltCodePageCase& c = GetParam();
+  for (const char* p = c.digits; *p; ++p) {
+    const int d = *p - '0';
+    dev.PushExtended(kKeypadScan[d], static_cast<uint16_t>(96 + d), kLeftAltPressed);
+  }
+  PushRelease(18, 56);
+  std::vector<uint8_t> got = Drain();
+  // The extended codes of the keypad digits themselves come first; the
+  // character, if any, last.
+  const std::size_t digits = std::char_traits<char>::length(c.digits);
+  ASSERT_GE(got.size(), 2 * digits) << c.digits;
+  got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(2 * digits));
+  EXPECT_EQ(got, c.want) << c.digits;
+  EXPECT_FALSE(kb->AltNumActive) << c.digits;
+  EXPECT_FALSE(kb->AltNumAnsi) << c.digits;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePages, AltCodePageTest,
+    ::testing::Values(AltCodePageCase{"0233", {130}},   // é: 233 in 1252, 130 in 437
+                      AltCodePageCase{"233", {233}},    // Θ: 437's own 233
+                      AltCodePageCase{"0065", {65}},    // ASCII is the same in both
+                      AltCodePageCase{"0241", {164}},   // ñ
+                      AltCodePageCase{"0128", {}},      // €: not in code page 437
+                      AltCodePageCase{"0129", {}},      // no character in 1252
+                      AltCodePageCase{"0214", {153}},   // Ö
+                      AltCodePageCase{"130", {130}}));  // é as 437's own code
+
+TEST_F(InputTest, TheConsolesOwnComposedCharacterWins) {
+  // A console that composes Alt codes itself sends the character with the Alt
+  // release: that one is taken, whatever the digits were.
+  for (int d : {0, 2, 3, 3}) {
+    dev.PushExtended(kKeypadScan[d], static_cast<uint16_t>(96 + d), kLeftAltPressed);
+  }
+  InputEvent release;
+  release.KeyDown = false;
+  release.VirtualKeyCode = 18;
+  release.VirtualScanCode = 56;
+  release.Char = 0x9F;  // what a console on another ANSI code page composed
+  dev.PushEvent(release);
+  const std::vector<uint8_t> got = Drain();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), 0x9F);
+}
+
 TEST_F(InputTest, CodeZeroStaysActiveUntilALaterCode) {
   for (int d : {0, 6, 6}) {
     dev.PushExtended(kKeypadScan[d], static_cast<uint16_t>(96 + d), kLeftAltPressed);

@@ -7,7 +7,8 @@ every key at once; the client's answers are read and dropped), writes a
 DOOR32.SYS into its folder and starts the magazine with the connection as an
 inherited descriptor, as a BBS on a POSIX system hands it over. The magazine's
 exit status goes into the file "status" of the folder, its standard error into
-"stderr".
+"stderr", and the launcher's monotonic clock when it started the magazine and
+when the magazine had ended into "clock" (written before "status").
 
     door_launcher.py --bin VORA --dir FOLDER [--emulation N] [--minutes N]
                      [--stdio] [--port-file FILE] [-- more magazine arguments]
@@ -82,6 +83,7 @@ def main():
     fd = conn.fileno()
     os.set_inheritable(fd, True)
     stderr = open(os.path.join(args.dir, "stderr"), "wb")
+    started = time.monotonic()
     if args.stdio:
         cmd = [args.bin, "--door", "-", *args.rest]
         proc = subprocess.Popen(cmd, stdin=fd, stdout=fd, stderr=stderr, cwd=args.dir)
@@ -93,6 +95,7 @@ def main():
     with open(os.path.join(args.dir, "pid"), "w") as f:
         f.write(f"{proc.pid}\n")
     status = proc.wait()
+    ended = time.monotonic()
     stderr.close()
     # The BBS takes the caller back; here the call simply ends.
     try:
@@ -100,6 +103,8 @@ def main():
     except OSError:
         pass
     conn.close()
+    with open(os.path.join(args.dir, "clock"), "w") as f:
+        f.write(f"{started} {ended}\n")
     with open(os.path.join(args.dir, "status.part"), "w") as f:
         f.write(f"{status}\n")
     os.rename(os.path.join(args.dir, "status.part"), os.path.join(args.dir, "status"))

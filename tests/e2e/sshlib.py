@@ -3,8 +3,10 @@
 Each SshServer is Debian's sshd started by the test itself with a configuration
 of its own in a fresh folder: its own host key, one authorized key for the test
 caller, password and keyboard logins off, and ForceCommand running the
-magazine, so a caller gets the magazine and nothing else. It is stopped by its
-process id. The client side is the real ssh client with a matching client
+magazine, so a caller gets the magazine and nothing else. The caller's account
+and everything sshd would write outside that folder live in a mount namespace
+of sshd's own, so nothing on the machine changes. It is stopped by its process
+id. The client side is the real ssh client with a matching client
 configuration (ssh_command), meant to be run in a tmux pane.
 """
 
@@ -20,27 +22,49 @@ import time
 
 SSHD = shutil.which("sshd") or "/usr/sbin/sshd"
 SSH = shutil.which("ssh") or "ssh"
-# The unprivileged account callers log in as (made on first use).
+# The unprivileged account callers log in as. It exists only for the test's
+# sshd: a line of its own copy of the password file, with the uid and gid of
+# "nobody" and a shell (ForceCommand runs through it), / for a home.
 CALLER = "vora-caller"
+CALLER_ID = 65534
+# "*" for the password: no password logs in, but the account is not locked
+# ("!"), which sshd would refuse even with a key.
+CALLER_ENTRY = pwd.struct_passwd((CALLER, "*", CALLER_ID, CALLER_ID, "vora test caller", "/",
+                                  "/bin/sh"))
+
+# What sshd is started under: a mount namespace of its own (the mounts go with
+# its last process), where it finds the caller in its copy of the password
+# file, a fresh /run holding the privilege separation folder it needs, and
+# nothing behind the login records, so the machine's files are left as they
+# were. $1 is the password file, the rest sshd's command line.
+# (-n: mount keeps no record of these mounts in /run/mount, which it would
+# otherwise make on the machine.)
+NAMESPACE_SCRIPT = """set -e
+mount -n -t tmpfs -o mode=0755 vora-sshd /run
+mkdir -m 0755 /run/sshd
+mount -n --bind "$1" /etc/passwd
+for f in /var/log/wtmp /var/log/btmp /var/log/lastlog; do
+  if [ -e "$f" ]; then mount -n --bind /dev/null "$f"; fi
+done
+shift
+exec "$@"
+"""
 
 
 def ensure_caller():
-    """The caller's account: a system account with a shell (ForceCommand runs
-    through it) and / for a home, so sshd has a folder to change to."""
-    try:
-        pwd.getpwnam(CALLER)
-    except KeyError:
-        # "*" for the password: no password logs in, but the account is not
-        # locked ("!"), which sshd would refuse even with a key.
-        subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/",
-                        "--shell", "/bin/sh", "--password", "*", CALLER], check=True)
-    return pwd.getpwnam(CALLER)
+    """The caller's account (see CALLER)."""
+    return CALLER_ENTRY
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def held_port():
+    """A loopback socket bound to a free port and not listening: the port stays
+    ours until the socket is closed. sshd binds the same port beside it (both
+    sockets allow address reuse, which Linux grants while neither listens) and
+    listens; the socket is closed once sshd answers."""
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 0))
+    return s
 
 
 class SshServer:
@@ -57,7 +81,8 @@ class SshServer:
         shutil.copy(self.client_key + ".pub", self.authorized)
         os.chmod(self.authorized, 0o644)
         self.known_hosts = os.path.join(self.dir, "known_hosts")
-        self.port = free_port()
+        holder = held_port()
+        self.port = holder.getsockname()[1]
         with open(self.host_key + ".pub") as f:
             pub = f.read().split()
         with open(self.known_hosts, "w") as f:
@@ -92,25 +117,41 @@ class SshServer:
                 f"ForceCommand {command}",
                 "",
             ]))
-        # sshd's privilege separation folder, which Debian's service makes at start.
-        os.makedirs("/run/sshd", mode=0o755, exist_ok=True)
-        # -D: no daemon, so the process started here is sshd itself and is
-        # stopped by its id; -e: its log to the file below.
+        passwd = os.path.join(self.dir, "passwd")
+        # The machine's accounts, but for any of the caller's name (an account
+        # that something else made), and the caller's.
+        with open("/etc/passwd") as f:
+            kept = [l for l in f.read().splitlines() if l.split(":", 1)[0] != CALLER]
+        with open(passwd, "w") as out:
+            out.write("\n".join(kept + [":".join(str(v) for v in CALLER_ENTRY)]) + "\n")
+        os.chmod(passwd, 0o644)
+        # unshare and sh exec what follows, so the process started here becomes
+        # sshd itself and is stopped by its id. -D: no daemon; -e: its log to
+        # the file below.
         self.err = open(self.log, "w")
-        self.proc = subprocess.Popen([SSHD, "-D", "-e", "-f", self.config],
-                                     stdout=self.err, stderr=self.err)
-        end = time.monotonic() + 20
-        while time.monotonic() < end:
-            if self.proc.poll() is not None:
-                raise AssertionError("sshd ended at start:\n" + self.log_text())
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1) as s:
-                    if s.recv(64).startswith(b"SSH-"):
-                        break
-            except OSError:
-                time.sleep(0.05)
-        else:
-            raise AssertionError("sshd did not answer:\n" + self.log_text())
+        self.proc = None
+        try:
+            self.proc = subprocess.Popen(
+                ["unshare", "--mount", "--propagation", "private", "sh", "-c", NAMESPACE_SCRIPT,
+                 "sh", passwd, SSHD, "-D", "-e", "-f", self.config],
+                stdout=self.err, stderr=self.err)
+            end = time.monotonic() + 20
+            while time.monotonic() < end:
+                if self.proc.poll() is not None:
+                    raise AssertionError("sshd ended at start:\n" + self.log_text())
+                try:
+                    with socket.create_connection(("127.0.0.1", self.port), timeout=1) as s:
+                        if s.recv(64).startswith(b"SSH-"):
+                            break
+                except OSError:
+                    time.sleep(0.05)
+            else:
+                raise AssertionError("sshd did not answer:\n" + self.log_text())
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            holder.close()
 
     def log_text(self):
         with open(self.log) as f:
@@ -140,6 +181,10 @@ class SshServer:
         return kids
 
     def close(self):
+        if self.proc is None:  # it never started
+            self.err.close()
+            shutil.rmtree(self.dir, ignore_errors=True)
+            return
         # The listener leaves its connections running when it ends: each is
         # ended by its own id first (they end their callers' sessions).
         for pid in self.sessions():

@@ -1,7 +1,6 @@
 """The catalogues, the articles under their header, the two pages, help and save."""
 
 import os
-import time
 
 from common import Run, assert_clean, assert_drawn_in_lookalikes
 from tmuxlib import cells_with_colour
@@ -174,7 +173,8 @@ def test_help_window_and_save(ctx):
         p = run.pane
         p.send("Enter")
         wait_article(p, *ARTICLES[0][2:])
-        time.sleep(0.3)
+        p.wait_for(bar_shown, 30, "the page")
+        p.wait_still()
         page = p.lines()
         p.send("F1")
         p.wait_for("CTRL + S : Save file to disk", 10)
@@ -233,11 +233,15 @@ def test_ascii_switch_inside_a_catalogue(ctx):
         art_before = [l[:17] for l in p.lines()[:25]]  # the art left of the rows
         assert any(ch in "".join(art_before) for ch in "█▓▒░▄▀"), art_before
         p.send("a")
-        time.sleep(0.5)
-        # The open catalogue keeps its colours (the rows are redrawn the same), and
-        # the art already on the screen stays as it was drawn.
-        p.wait_for(lambda q: highlighted(q, "articles") == 0, 10, "the block-form highlight")
+        # Read after "a": the highlight moves once "a" has been handled. The open
+        # catalogue keeps its colours (the rows are redrawn the same), and the art
+        # already on the screen stays as it was drawn.
+        p.send("Down")
+        p.wait_for(lambda q: highlighted(q, "articles") == 1, 10,
+                   "the block-form highlight on the second row")
         assert [l[:17] for l in p.lines()[:25]] == art_before
+        p.send("Up")
+        p.wait_for(lambda q: highlighted(q, "articles") == 0, 10, "the block-form highlight")
         p.send("Enter")
         wait_article(p, *ARTICLES[0][2:])
         # The header is now the plain-ASCII one: no code-page-437 blocks in it.

@@ -1,15 +1,16 @@
 """The magazine as a BBS door: drop files that are refused before anything
 starts, and the switches a door is run with."""
 
-import errno
 import os
 import re
 import shutil
+import signal as sig
 import subprocess
+import sys
 import tempfile
 import time
 
-from tmuxlib import fresh_program_dir
+from tmuxlib import Pane, fresh_program_dir
 
 GOOD = ["2", "7", "115200", "Lantern BBS", "1", "Ada Lovelace", "ada", "20", "30", "1", "1"]
 
@@ -25,18 +26,9 @@ def run_refused(ctx, args, drop_text=None):
             with open(drop, "w", newline="") as f:
                 f.write(drop_text)
         argv = [exe] + [drop if a == "DROP" else a for a in args]
-        for attempt in range(20):
-            try:
-                r = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, cwd=work, timeout=30,
-                                   env=dict(os.environ, TMPDIR=work, XDG_RUNTIME_DIR=work))
-                break
-            except OSError as e:
-                # The fresh copy may still be open for writing in a child another
-                # test thread forked meanwhile ("text file busy"): try again.
-                if e.errno != errno.ETXTBSY or attempt == 19:
-                    raise
-                time.sleep(0.1)
+        r = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, cwd=work, timeout=30,
+                           env=dict(os.environ, TMPDIR=work, XDG_RUNTIME_DIR=work))
         left = sorted(os.listdir(prog_dir)) + sorted(
             "cwd:" + f for f in os.listdir(work) if f != "DOOR32.SYS")
         return r.returncode, r.stderr.decode(), r.stdout, left
@@ -87,16 +79,12 @@ class DoorCall:
     a tmux pane calling it."""
 
     def __init__(self, ctx, emulation=1, minutes=60, stdio=False, args=()):
-        import time
-
-        from tmuxlib import Pane
-
         self.prog_dir, self.exe = fresh_program_dir(ctx.bin)
         self.dir = tempfile.mkdtemp(prefix="vora-doorcall-")
         self.runtime = os.path.join(self.dir, "runtime")
         os.mkdir(self.runtime, 0o700)
         port_file = os.path.join(self.dir, "port")
-        cmd = [sys_executable(), os.path.join(HERE, "door_launcher.py"), "--bin", self.exe,
+        cmd = [sys.executable, os.path.join(HERE, "door_launcher.py"), "--bin", self.exe,
                "--dir", self.dir, "--emulation", str(emulation), "--minutes", str(minutes),
                "--port-file", port_file]
         if stdio:
@@ -121,8 +109,6 @@ class DoorCall:
             return None
 
     def status(self, timeout=60):
-        import time
-
         path = os.path.join(self.dir, "status")
         end = time.monotonic() + timeout
         while time.monotonic() < end:
@@ -132,13 +118,17 @@ class DoorCall:
             time.sleep(0.1)
         raise AssertionError("the magazine did not end; screen:\n" + self.pane.text())
 
+    def clock(self):
+        """The launcher's monotonic clock when it started the magazine and when the
+        magazine had ended."""
+        with open(os.path.join(self.dir, "clock")) as f:
+            return tuple(float(v) for v in f.read().split())
+
     def wire(self):
         with open(self.raw, "rb") as f:
             return f.read()
 
     def close(self):
-        import signal as sig
-
         pid = self.magazine_pid()
         if pid and self.launcher.poll() is None:
             try:
@@ -151,12 +141,6 @@ class DoorCall:
         self.pane.close()
         shutil.rmtree(self.prog_dir, ignore_errors=True)
         shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def sys_executable():
-    import sys
-
-    return sys.executable
 
 
 def wait_menu(pane, timeout=60):
@@ -219,8 +203,6 @@ def test_door_on_standard_streams(ctx):
 
 
 def test_dropped_connection_mid_screen_ends_cleanly(ctx):
-    import signal as sig
-
     call = DoorCall(ctx)
     try:
         wait_menu(call.pane)
@@ -237,8 +219,6 @@ def test_dropped_connection_mid_screen_ends_cleanly(ctx):
 
 
 def test_time_up_and_idle_end_the_call(ctx):
-    import time
-
     # One minute granted: the call ends then although the caller keeps typing.
     timed = DoorCall(ctx, minutes=1)
     # Plenty of time, but an idle limit of one minute and no key after the menu.
@@ -246,12 +226,18 @@ def test_time_up_and_idle_end_the_call(ctx):
     try:
         wait_menu(timed.pane)
         wait_menu(idle.pane)
-        start = time.monotonic()
-        while timed.launcher.poll() is None and time.monotonic() - start < 90:
-            timed.pane.send("Down")
-            time.sleep(5)
+        # A key every five seconds until the call ends (two minutes at most).
+        for _ in range(24):
+            try:
+                timed.launcher.wait(5)
+                break
+            except subprocess.TimeoutExpired:
+                timed.pane.send("Down")
         assert timed.status(10) == 0
-        assert 45 < time.monotonic() - start < 80
+        # Not before the minute was up: the launcher's clock, read before it
+        # started the magazine and once the magazine had ended.
+        started, ended = timed.clock()
+        assert ended - started >= 60, ended - started
         timed.pane.wait_for(">  VORA emag.", 30)
         assert idle.status(60) == 0
         idle.pane.wait_for(">  VORA emag.", 30)

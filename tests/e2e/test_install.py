@@ -106,7 +106,8 @@ def test_install_puts_program_manual_and_readme_in_place(ctx):
     try:
         _install(ctx, "/usr", destdir=stage)
         files = _tree(stage)
-        for want in ("usr/bin/vora", "usr/share/man/man6/vora.6", "usr/share/doc/vora/README.md"):
+        for want in ("usr/bin/vora", "usr/share/man/man6/vora.6.gz",
+                     "usr/share/doc/vora/README.md", "usr/share/doc/vora/copyright"):
             assert want in files, files
         # --version without a terminal, as an ordinary user: the version, status 0.
         out = subprocess.run([*AS_NOBODY, os.path.join(stage, "usr/bin/vora"), "--version"],

@@ -1,12 +1,8 @@
-#!/usr/bin/env python3
 """End-to-end tests of the magazine's music: the real program in tmux at 80x25, its
 sound recorded from the null sink of a private PulseAudio server.
 
-    test_music.py [VORA_BINARY]        (or env VORA_BIN; default build/vora)
-    test_music.py --dry-run            only the sound server, recording and measuring
-
 Needs tmux, pulseaudio and pulseaudio-utils (pactl, parec); runs as root without a
-terminal. Prints "N passed, N failed" last and exits non-zero on a failure.
+terminal.
 """
 
 import array
@@ -19,11 +15,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
-import types
 
 from common import Run
 from sanitizers import SanitizerLogs
+from tmuxlib import screen_cells
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
@@ -223,6 +218,39 @@ def tracks_gone(p):
     return 'Tracks...' not in p.row(1)
 
 
+def highlighted_track(p):
+    """The screen row (2 to 7) that the tracks menu draws in its highlight colour."""
+    rows = screen_cells(p.escaped())
+    for y in range(2, min(8, len(rows) + 1)):
+        if {fg for ch, fg, _ in rows[y - 1][5:50] if ch.strip()} == {'93'}:
+            return y
+    return None
+
+
+def wait_tracks_menu(p, look=lambda: None):
+    """Waits until the tracks menu stands drawn with the first track lit: a key
+    typed while it still draws would be ignored."""
+    p.wait_for(lambda q: look() or highlighted_track(q) == 2, 30,
+               'the tracks menu with the first track lit')
+    p.wait_still()
+
+
+def enter_handled(p, look=lambda: None, tries=10):
+    """Returns once Enter, typed on the first track of the tracks menu standing
+    drawn, has been handled: keys are read in order, so a Down sent after it
+    moves the highlight only then. A Down that arrives while the bar is drawn
+    again is ignored, and sent once more."""
+    for _ in range(tries):
+        p.send('Down')
+        try:
+            p.wait_for(lambda q: look() or highlighted_track(q) not in (None, 2), 3,
+                       'the highlight to leave the first track')
+            return
+        except AssertionError:
+            continue
+    raise AssertionError('Down never moved the highlight after Enter:\n' + p.text())
+
+
 # ----------------------------------------------------------------------------------
 # The tests
 # ----------------------------------------------------------------------------------
@@ -287,10 +315,7 @@ def test_music_under_sanitizers_leaks_nothing(ctx):
     # loaded and initialised on a real sound server, a module played, paused,
     # another one loaded, the program ended. No report, and status 0 (a leak
     # would end it with a failing status at exit).
-    asan_bin = getattr(ctx, 'asan_bin', None)
-    if not asan_bin:
-        print('SKIP test_music_under_sanitizers_leaks_nothing: no --asan-bin given')
-        return
+    asan_bin = ctx.need_asan_bin()
     server = SoundServer()
     try:
         rec = server.record()
@@ -325,11 +350,7 @@ def test_music_that_cannot_start_under_sanitizers_leaks_nothing_of_ours(ctx):
     # No sound server: Init fails, the library is closed again and the magazine
     # runs on silent. What the audio stack keeps (ALSA's configuration cache,
     # SDL's audio state) is suppressed by library name; nothing of ours leaks.
-    asan_bin = getattr(ctx, 'asan_bin', None)
-    if not asan_bin:
-        print('SKIP test_music_that_cannot_start_under_sanitizers_leaks_nothing_of_ours: '
-              'no --asan-bin given')
-        return
+    asan_bin = ctx.need_asan_bin()
     empty, env = no_sound_server()
     try:
         with SanitizerLogs() as san:
@@ -372,8 +393,9 @@ def test_without_sound_server_init_fails_and_runs_on(ctx):
             p.send('p')
             p.send('t')
             p.wait_row(1, re.escape('Tracks...'))
+            wait_tracks_menu(p)
             p.send('Enter')
-            time.sleep(0.5)
+            enter_handled(p)
             assert not os.path.exists(run.file('music.mod')), 'a module was written'
             p.send('End', 'Enter')  # the close row
             p.wait_for(tracks_gone, 15, 'the tracks window to go')
@@ -419,15 +441,11 @@ def test_silent_writes_nothing_and_plays_nothing(ctx):
 
             p.wait_for(lambda q: look() or 'e x i t' in q.text(), 60, 'the main menu')
             p.send('p')
-            for _ in range(20):
-                look()
-                time.sleep(0.05)
-            p.send('t')
-            p.wait_row(1, re.escape('Tracks...'))
+            p.send('t')  # read after "p": the window shows once "p" is handled
+            p.wait_for(lambda q: look() or 'Tracks...' in q.row(1), 30, 'the tracks window')
+            wait_tracks_menu(p, look)
             p.send('Enter')  # the first track: plays nothing
-            for _ in range(20):
-                look()
-                time.sleep(0.05)
+            enter_handled(p, look)
             assert 'Tracks...' in p.row(1), 'the tracks menu closed on a track'
             p.send('End', 'Enter')
             p.wait_for(tracks_gone, 15, 'the tracks window to go')
@@ -440,64 +458,3 @@ def test_silent_writes_nothing_and_plays_nothing(ctx):
             assert not seen, 'written with --silent: %s' % sorted(seen)
     finally:
         server.stop()
-
-
-def dry_run():
-    """The parts that need no program: a server, a recording, a tone, the measure."""
-    server = SoundServer()
-    try:
-        rec = server.record()
-        rec.wait_silence(timeout=5)
-        module = os.path.join(CONTENT, 'music4.s3m')
-        player = subprocess.Popen(['openmpt123', '--batch', '--quiet', '--no-meters', module],
-                                  env=server.full_env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        try:
-            rec.wait_sound(timeout=10)
-            print('recorded RMS while playing: %.4f' % rec.recent_rms(2.0))
-        finally:
-            player.kill()
-            player.wait()
-        rec.wait_silence(timeout=5)
-    finally:
-        server.stop()
-
-
-TESTS = [
-    test_music_plays_toggles_and_switches,
-    test_music_under_sanitizers_leaks_nothing,
-    test_termination_signal_ends_the_music,
-    test_without_sound_server_init_fails_and_runs_on,
-    test_library_that_cannot_load_reports_and_runs_on,
-    test_silent_writes_nothing_and_plays_nothing,
-]
-
-
-def main(argv):
-    if len(argv) > 1 and argv[1] == '--dry-run':
-        tests = [('dry_run', lambda: dry_run())]
-    else:
-        binary = os.path.abspath(argv[1] if len(argv) > 1 else
-                                 os.environ.get('VORA_BIN', os.path.join(ROOT, 'build', 'vora')))
-        if not os.path.isfile(binary):
-            print('no program at %s' % binary)
-            print('0 passed, 1 failed')
-            return 1
-        ctx = types.SimpleNamespace(bin=binary)
-        tests = [(t.__name__, lambda t=t: t(ctx)) for t in TESTS]
-    passed = failed = 0
-    for name, run in tests:
-        try:
-            run()
-            passed += 1
-            print('PASS %s' % name)
-        except Exception:  # a failed check or a broken step: report it, go on
-            failed += 1
-            print('FAIL %s' % name)
-            traceback.print_exc(file=sys.stdout)
-    print('%d passed, %d failed' % (passed, failed))
-    return 1 if failed else 0
-
-
-if __name__ == '__main__':
-    sys.exit(main(sys.argv))

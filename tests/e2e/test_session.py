@@ -554,10 +554,8 @@ def test_full_session(ctx):
 
 
 def test_full_session_under_sanitizers(ctx):
-    if not ctx.asan_bin:
-        print("SKIP test_full_session_under_sanitizers: no --asan-bin given")
-        return
+    asan_bin = ctx.need_asan_bin()
     with SanitizerLogs() as san:
         env = dict(ENV, **san.env)
-        screen = session(ctx, ctx.asan_bin, env)
+        screen = session(ctx, asan_bin, env)
         san.assert_clean(screen)

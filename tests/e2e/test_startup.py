@@ -54,24 +54,28 @@ def test_signals_restore_terminal(ctx):
 
 def test_without_a_terminal(ctx):
     import os
+    import shutil
     import subprocess
     import tempfile
 
     from tmuxlib import fresh_program_dir
 
     prog_dir, exe = fresh_program_dir(ctx.bin)
-    # The usage text still comes, as plain lines.
-    out = subprocess.run([exe, "--help"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, timeout=30)
-    assert out.returncode == 0
-    assert out.stdout.decode().split("\n") == FULL_USAGE + [""], out.stdout
-    assert b"\x1b" not in out.stdout
-    # Anything else ends at once with one line on standard error.
-    with tempfile.TemporaryFile() as sink:
-        run = subprocess.run([exe, "--silent"], stdin=subprocess.DEVNULL, stdout=sink,
-                             stderr=subprocess.PIPE, timeout=30, start_new_session=True)
-        sink.seek(0)
-        assert sink.read() == b""
-    assert run.returncode == 1
-    assert run.stderr.decode().count("\n") == 1 and "terminal" in run.stderr.decode()
-    assert sorted(os.listdir(prog_dir)) == ["vora"]
+    try:
+        # The usage text still comes, as plain lines.
+        out = subprocess.run([exe, "--help"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, timeout=30)
+        assert out.returncode == 0
+        assert out.stdout.decode().split("\n") == FULL_USAGE + [""], out.stdout
+        assert b"\x1b" not in out.stdout
+        # Anything else ends at once with one line on standard error.
+        with tempfile.TemporaryFile() as sink:
+            run = subprocess.run([exe, "--silent"], stdin=subprocess.DEVNULL, stdout=sink,
+                                 stderr=subprocess.PIPE, timeout=30, start_new_session=True)
+            sink.seek(0)
+            assert sink.read() == b""
+        assert run.returncode == 1
+        assert run.stderr.decode().count("\n") == 1 and "terminal" in run.stderr.decode()
+        assert sorted(os.listdir(prog_dir)) == ["vora"]
+    finally:
+        shutil.rmtree(prog_dir, ignore_errors=True)

@@ -321,10 +321,12 @@ def test_signal_while_the_terminal_stops_reading(ctx):
                 if held >= 10 and _run_files(runtime):
                     break
                 if held >= 10:
-                    # Held between one screen's file and the next: let a little
-                    # more out and hold it again where it has files to remove.
+                    # Held between one screen's file and the next: let it out of
+                    # that write and hold it again where it has files to remove.
                     termios.tcflow(slave, termios.TCOON)
-                    time.sleep(0.05)
+                    out_by = time.monotonic() + 10
+                    while _in_write(proc.pid) and time.monotonic() < out_by:
+                        time.sleep(0.01)
                     termios.tcflow(slave, termios.TCOOFF)
                     held = 0
                 if not held:

@@ -222,11 +222,11 @@ def fresh_program_dir(binary):
     """A fresh folder holding a copy of the binary: the program directory of one run."""
     d = tempfile.mkdtemp(prefix="vora-prog-")
     dst = os.path.join(d, "vora")
-    shutil.copy2(binary, dst)
-    # A child that another test thread forked while the copy was open for
-    # writing holds it until its own exec, and executing the copy meanwhile
-    # fails with "text file busy": such a child execs within moments.
-    time.sleep(0.05)
+    # Copied by a process of its own: a copy open for writing in this process
+    # would be inherited by any child forked meanwhile, and executing it then
+    # fails with "text file busy" until that child has exec'd. cp's descriptor
+    # is closed once cp has ended.
+    subprocess.run(["cp", "--preserve=mode,timestamps", binary, dst], check=True)
     return d, dst
 
 

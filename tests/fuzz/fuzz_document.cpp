@@ -34,11 +34,11 @@ void CheckDocument(const TMsgBaseAnsi& doc) {
   FUZZ_CHECK(doc.LineCount >= 1 && doc.LineCount <= MaxLines);
   FUZZ_CHECK(doc.CurLine >= 1 && doc.CurLine <= MaxLines);
   FUZZ_CHECK(doc.CurCol >= 1 && doc.CurCol <= DocWidth);
-  FUZZ_CHECK(doc.Escape <= 2);
+  FUZZ_CHECK(doc.Escape <= EscapeState::Sequence);
   FUZZ_CHECK(doc.PipeCode.size() < 2);
-  FUZZ_CHECK(!doc.PipePending || doc.Escape == 0);
+  FUZZ_CHECK(!doc.PipePending || doc.Escape == EscapeState::Text);
   FUZZ_CHECK(doc.ParamPos <= doc.Params.size());
-  FUZZ_CHECK(doc.Params.empty() || doc.Escape == 2);
+  FUZZ_CHECK(doc.Params.empty() || doc.Escape == EscapeState::Sequence);
 }
 
 // Every cell past the lines the document says it wrote holds 0/0, so that

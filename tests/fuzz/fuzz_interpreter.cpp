@@ -23,9 +23,9 @@ using namespace vora;
 namespace {
 
 void CheckState(const AnsiState& state) {
-  FUZZ_CHECK(state.Escape <= 2);
+  FUZZ_CHECK(state.Escape <= EscapeState::Sequence);
   // Parameters are only collected inside a control sequence.
-  FUZZ_CHECK(state.Params.empty() || state.Escape == 2);
+  FUZZ_CHECK(state.Params.empty() || state.Escape == EscapeState::Sequence);
   for (const char c : state.Params) FUZZ_CHECK((c >= '0' && c <= '9') || c == ';' || c == '?');
 }
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                               16,  17,  31,  32,  33,  63,  64,  65,  127, 128, 129,
                                               254, 255, 256, 257, 258, 511, 512, 513, 767, 1024};
   const uint8_t option = in.ConsumeIntegral<uint8_t>();
-  SaveBlockSize = option < 128 ? 65536 : kBlocks[option & 31];
+  const std::size_t blockSize = option < 128 ? kSaveBlockSize : kBlocks[option & 31];
   const bool utf8 = (option & 0x40) != 0;
   const std::string source = in.ConsumeRemainingBytesAsString();
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string dst = FuzzScratchDir() + "saved.txt";
   unlink(dst.c_str());
 
-  FUZZ_CHECK(SaveAsText(src, dst, utf8));
+  FUZZ_CHECK(SaveAsText(src, dst, utf8, nullptr, blockSize));
   const std::string saved = ReadWholeFile(dst);
 
   // Split the target at CR LF: no other CR or LF, no ESC, every line cut (a
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   struct stat first {};
   FUZZ_CHECK(stat(dst.c_str(), &first) == 0);
   int error = 0;
-  FUZZ_CHECK(!SaveAsText(src, dst, utf8, &error));
+  FUZZ_CHECK(!SaveAsText(src, dst, utf8, &error, blockSize));
   FUZZ_CHECK(error == EEXIST);
   struct stat second {};
   FUZZ_CHECK(stat(dst.c_str(), &second) == 0);

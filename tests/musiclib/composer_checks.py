@@ -129,29 +129,56 @@ class Files(unittest.TestCase):
                     self.assertLess(min(pans), 20)
                     self.assertGreater(max(pans), 44)
 
-    def test_xm_writes_the_panning_with_the_notes(self):
+    def test_xm_notes_sound_where_their_channel_stands_with_few_pans(self):
+        """FT2 resets a channel to the sample's pan on every note struck with an
+        instrument: each note must come out at its channel's place (or at the pan the
+        piece moved it to), and pans are written only where that takes one."""
         for name, song in SONGS:
             if song.fmt != 'xm':
                 continue
             with self.subTest(piece=name):
                 data = FILES[name]
-                # The first pattern's packed cells: count volume-column pans (0xC0..0xCF)
-                # and 8xx effects.
-                at = 336
-                size = struct.unpack_from('<H', data, at + 7)[0]
-                cells = data[at + 9:at + 9 + size]
-                pans, i = 0, 0
-                while i < len(cells):
-                    mask = cells[i]
-                    i += 1
-                    fields = {}
-                    for bit, key in ((1, 'n'), (2, 'i'), (4, 'v'), (8, 'e'), (16, 'p')):
-                        if mask & bit:
-                            fields[key] = cells[i]
+                patterns = struct.unpack_from('<H', data, 70)[0]
+                at, written = 336, []
+                for _ in range(patterns):
+                    size = struct.unpack_from('<H', data, at + 7)[0]
+                    written.append(data[at + 9:at + 9 + size])
+                    at += 9 + size
+                sample_pan = {}
+                for number in range(1, len(song.instruments) + 1):
+                    ins_size, = struct.unpack_from('<I', data, at)
+                    samples = struct.unpack_from('<H', data, at + 27)[0]
+                    head = at + ins_size
+                    lengths = [struct.unpack_from('<I', data, head + 40 * k)[0]
+                               for k in range(samples)]
+                    sample_pan[number] = data[head + 15] if samples else 128
+                    at = head + 40 * samples + sum(lengths)
+                notes = pans = 0
+                for k, pat in enumerate(song.patterns):
+                    cells, i = written[k], 0
+                    for row in pat.cells:
+                        for ch, c in enumerate(row):
+                            mask = cells[i]
                             i += 1
-                    if 0xC0 <= fields.get('v', 0) <= 0xCF or fields.get('e') == 8:
-                        pans += 1
-                self.assertGreaterEqual(pans, song.channels)
+                            fields = {}
+                            for bit, key in ((1, 'n'), (2, 'i'), (4, 'v'), (8, 'e'), (16, 'p')):
+                                if mask & bit:
+                                    fields[key] = cells[i]
+                                    i += 1
+                            pan = None
+                            if 0xC0 <= fields.get('v', 0) <= 0xCF:
+                                pan = (fields['v'] & 15) * 16
+                            elif fields.get('e') == 8:
+                                pan = fields.get('p', 0)
+                            pans += pan is not None
+                            if c.ins is None or not isinstance(c.note, int):
+                                continue
+                            notes += 1
+                            heard = sample_pan[c.ins] if pan is None else pan
+                            wanted = song.pans[ch] if c.pan is None else c.pan
+                            self.assertLessEqual(abs(heard - wanted), 15,
+                                                 (k, ch, c.ins, heard, wanted))
+                self.assertLess(pans, notes / 5)
 
     def test_it_uses_instruments_with_envelopes_actions_and_filters(self):
         song = dict(SONGS)['music3']

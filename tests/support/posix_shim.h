@@ -25,4 +25,12 @@ inline char* mkdtemp(char* tmpl) {
   }
   return nullptr;
 }
+
+#ifdef __cplusplus
+#include <cstddef>
+// The C runtime counts bytes in an unsigned int; the tests pass sizes.
+inline int write(int fd, const void* data, std::size_t size) {
+  return _write(fd, data, static_cast<unsigned>(size));
+}
+#endif
 #endif

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/key_codes.h"
 #include "console/drivers/m_Input.h"
 #include "console/drivers/m_Output.h"
 #include "console/memory/memory_device.h"
@@ -23,7 +24,8 @@ struct Key {
 };
 constexpr Key kHome{0, 71}, kEnd{0, 79}, kUp{0, 72}, kDown{0, 80}, kPgUp{0, 73}, kPgDn{0, 81},
     kLeft{0, 75}, kRight{0, 77};
-constexpr Key kEsc{27, 0}, kEnter{13, 0}, kBack{8, 0}, kCtrlA{1, 0}, kCtrlY{25, 0};
+constexpr Key kEsc{keys::kEsc, 0}, kEnter{keys::kEnter, 0}, kBack{keys::kBackspace, 0},
+    kCtrlA{keys::kCtrlA, 0}, kCtrlY{keys::kCtrlY, 0};
 Key Ch(char c) {
   return Key{static_cast<uint8_t>(c), 0};
 }

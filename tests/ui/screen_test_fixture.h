@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/key_codes.h"
 #include "console/drivers/console_device.h"
 #include "console/memory/memory_device.h"
 #include "tests/support/screen_fixture.h"
@@ -47,9 +48,9 @@ inline const TestKey kPgDn = Ext(81);
 inline const TestKey kDel = Ext(83);
 inline const TestKey kCtrlLeft = Ext(75, kLeftCtrlPressed);
 inline const TestKey kCtrlRight = Ext(77, kLeftCtrlPressed);
-inline const TestKey kEnter = Ch(13);
-inline const TestKey kEscape = Ch(27);
-inline const TestKey kBackspace = Ch(8);
+inline const TestKey kEnter = Ch(keys::kEnter);
+inline const TestKey kEscape = Ch(keys::kEsc);
+inline const TestKey kBackspace = Ch(keys::kBackspace);
 
 // Names parameterised cases after their Name field.
 struct CaseName {
@@ -122,7 +123,15 @@ class TempDir {
 
 inline std::string ReadAll(const std::string& path) {
   std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+#ifdef _WIN32
+  // The program's paths are UTF-8 on Windows; the narrow C runtime would read
+  // them in the ANSI code page.
+  const std::u8string utf8(path.begin(), path.end());
+  std::FILE* f = _wfopen(std::filesystem::path(utf8).c_str(), L"rb");
+#else
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
+  if (f != nullptr) {
     char buf[8192];
     std::size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);

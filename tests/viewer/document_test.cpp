@@ -160,7 +160,7 @@ TEST_P(SequenceTest, CursorAndAttribute) {
   EXPECT_EQ(doc->CurLine, GetParam().Line);
   EXPECT_EQ(doc->CurCol, GetParam().Col);
   EXPECT_EQ(doc->Attr, GetParam().Attr);
-  EXPECT_EQ(doc->Escape, 0);
+  EXPECT_EQ(doc->Escape, EscapeState::Text);
 }
 
 const std::string k77 = std::string(77, 'x');  // leaves the cursor in column 78

@@ -38,10 +38,8 @@ TEST_P(SaveAsTextTest, SavedAsPlainText) {
   // Where the saver's blocks end does not matter: a CR at the end of one block
   // and its LF at the start of the next, a code or the 255-byte cut across two.
   for (const std::size_t block : {1, 2, 3, 7, 254, 255, 256}) {
-    SaveBlockSize = block;
     const std::string small = dir.File("small" + std::to_string(block) + ".txt");
-    const bool ok = SaveAsText(source, small);
-    SaveBlockSize = 65536;
+    const bool ok = SaveAsText(source, small, false, nullptr, block);
     ASSERT_TRUE(ok) << block;
     EXPECT_EQ(ReadAll(small), GetParam().Saved) << "blocks of " << block;
   }
@@ -209,16 +207,24 @@ TEST_P(SaveNameTest, OnlyPlainNamesInsideTheProgramDirectory) {
   const NameCase& c = GetParam();
   EXPECT_EQ(IsSafeSaveName(c.Typed), c.Safe);
   EXPECT_EQ(SaveArticle(source, c.Typed), c.Safe);
+  // Names as UTF-8: Windows holds them in UTF-16, which its code page may not show.
+  auto utf8 = [](const std::filesystem::path& p) {
+    const std::u8string u = p.lexically_normal().u8string();
+    return std::string(u.begin(), u.end());
+  };
   std::vector<std::string> written;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Dir())) {
-    if (e.is_regular_file()) written.push_back(e.path().lexically_normal().string());
+    if (e.is_regular_file()) written.push_back(utf8(e.path()));
   }
   if (c.Safe) {
     EXPECT_EQ(written.size(), 2u);
+#ifdef _WIN32
+    EXPECT_EQ(ReadAll(ProgramDir + Cp437ToUtf8(c.Typed)), "text\r\n");
+#else
     EXPECT_EQ(ReadAll(ProgramDir + c.Typed), "text\r\n");
+#endif
   } else {
-    EXPECT_EQ(written,
-              std::vector<std::string>{std::filesystem::path(source).lexically_normal().string()});
+    EXPECT_EQ(written, std::vector<std::string>{utf8(std::filesystem::path(source))});
   }
 }
 
@@ -292,7 +298,12 @@ TEST_F(SaveArticleTest, OtherLocalesKeepCodePage437) {
   LocaleUtf8 = false;
   const SaveResult r = SaveArticleAs(source, "caf\x82.txt");
   ASSERT_TRUE(r.Saved) << r.Error;
+#ifdef _WIN32
+  // Windows names files in UTF-16: the name the reader typed, as its glyphs.
+  EXPECT_EQ(r.Path, ProgramDir + "caf\xc3\xa9.txt");
+#else
   EXPECT_EQ(r.Path, ProgramDir + "caf\x82.txt");
+#endif
   EXPECT_EQ(ReadAll(r.Path), "\xdb\xb0 caf\x82!\r\nnext\r\n");
 }
 
@@ -302,6 +313,19 @@ TEST_F(SaveArticleTest, AnExistingFileIsKeptAndTheReaderToldWhy) {
   EXPECT_FALSE(r.Saved);
   EXPECT_EQ(r.Error, existing + ": a file of that name exists already");
   EXPECT_EQ(ReadAll(existing), "mine");
+}
+
+TEST_F(SaveArticleTest, AnExistingFileInTheProgramFolderIsNoReasonToTryTheWorkingFolder) {
+  const std::string existing = dir.Write("prog/notes.txt", "mine");
+  const std::string work = dir.Dir() + "work/";
+  std::filesystem::create_directory(work);
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  const SaveResult r = SaveArticleAs(source, "notes.txt");
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(r.Saved);
+  EXPECT_EQ(r.Error, existing + ": a file of that name exists already");
+  EXPECT_FALSE(std::filesystem::exists(work + "notes.txt"));
 }
 
 TEST_F(SaveArticleTest, ARefusedNameSaysSo) {
@@ -320,7 +344,6 @@ TEST_F(SaveArticleTest, AProgramDirectoryTheReaderCannotWriteSendsTheSaveToTheWo
   std::filesystem::create_directory(work);
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(work);
-  EXPECT_EQ(SaveDirectory(), work);
   const SaveResult r = SaveArticleAs(source, "out.txt");
   std::filesystem::current_path(before);
   EXPECT_TRUE(r.Saved) << r.Error;

@@ -4,10 +4,12 @@
 // (ReadConsoleOutputW). Commands come one a line on standard input; answers go
 // to standard output, one a line, ending in "ok" or "fail <reason>".
 //
-//   key_harness [-e NAME=VALUE]... <program> [arguments...]
+//   key_harness [-e NAME=VALUE]... [-c] <program> [arguments...]
 //
 // Each -e sets a variable of the program's environment (TMP, for the folder the
-// magazine keeps its run's files in).
+// magazine keeps its run's files in). -c starts the program on a console set up
+// as a reader's often is: a 100 x 30 window on a buffer of 300 rows, QuickEdit
+// and insert mode on, and the Campbell colour table of Windows 10 and 11.
 //
 //   screen            the 80 x 25 cells as 25 lines of UTF-8, then "ok"
 //   wait <text>       until <text> shows anywhere (up to 60 s)
@@ -18,7 +20,13 @@
 //   key <name>        one key pressed and released: Enter Esc Up Down Left Right
 //                     Home End PgUp PgDn F1 Backspace, Ctrl+<letter>, or one
 //                     character (letters, digits, . - _ + * / and Space)
-//   type <text>       each character of text as a key
+//   type <text>       each character of text as a key (UTF-8; what is not on
+//                     the keys above comes as the character alone, as an IME
+//                     or a paste gives it)
+//   alt <digits>      Alt held while the digits are typed on the keypad (Num Lock
+//                     on), then let go: the console's Alt code
+//   console           "console in=<input mode> brown=<colour 6> buffer=<W>x<H>
+//                     window=<W>x<H>" (hexadecimal, COLORREF), then "ok"
 //   break             a Ctrl+Break control event to the program's process group
 //   exit              waits for the program to end (up to 60 s): "exit <status>"
 #include <windows.h>
@@ -200,6 +208,51 @@ bool CharKey(char c, Key& k) {
   return true;
 }
 
+// The Campbell scheme, colour by colour in the console's order (COLORREF: 0x00BBGGRR).
+constexpr COLORREF kCampbell[16] = {0x0C0C0C, 0xDA3700, 0x0EA113, 0xDD963A, 0x1F0FC5, 0x981788,
+                                    0x009CC1, 0xCCCCCC, 0x767676, 0xFF783B, 0x0CC616, 0xD6D661,
+                                    0x5648E7, 0x9E00B4, 0xA5F1F9, 0xF2F2F2};
+
+void CampbellConsole() {
+  SetConsoleScreenBufferSize(conOut, COORD{100, 300});
+  SMALL_RECT window{0, 0, 99, 29};
+  SetConsoleWindowInfo(conOut, TRUE, &window);
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  if (GetConsoleScreenBufferInfoEx(conOut, &info)) {
+    for (int i = 0; i < 16; ++i) info.ColorTable[i] = kCampbell[i];
+    // Windows takes the window's edges as exclusive here, wine as inclusive.
+    ++info.srWindow.Right;
+    ++info.srWindow.Bottom;
+    if (!SetConsoleScreenBufferInfoEx(conOut, &info)) {
+      info.srWindow = window;
+      SetConsoleScreenBufferInfoEx(conOut, &info);
+    }
+    SetConsoleWindowInfo(conOut, TRUE, &window);
+  }
+  SetConsoleMode(conIn, ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                            ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE |
+                            ENABLE_EXTENDED_FLAGS);
+}
+
+std::string Hex(unsigned long v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%lx", v);
+  return text;
+}
+
+std::string ConsoleState() {
+  DWORD mode = 0;
+  GetConsoleMode(conIn, &mode);
+  CONSOLE_SCREEN_BUFFER_INFOEX info{};
+  info.cbSize = sizeof info;
+  GetConsoleScreenBufferInfoEx(conOut, &info);
+  return "console in=" + Hex(mode) + " brown=" + Hex(info.ColorTable[6]) +
+         " buffer=" + std::to_string(info.dwSize.X) + "x" + std::to_string(info.dwSize.Y) +
+         " window=" + std::to_string(info.srWindow.Right - info.srWindow.Left + 1) + "x" +
+         std::to_string(info.srWindow.Bottom - info.srWindow.Top + 1);
+}
+
 bool ParseKey(const std::string& name, Key& k) {
   if (NamedKey(name, k)) return true;
   if (name.size() == 6 && name.compare(0, 5, "Ctrl+") == 0) {
@@ -228,6 +281,36 @@ bool Send(const Key& k) {
   return WriteConsoleInputW(conIn, records, 2, &written) && written == 2;
 }
 
+// One key record, down or up.
+bool SendOne(WORD vk, WORD scan, WCHAR ch, DWORD state, bool down) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  KEY_EVENT_RECORD& e = record.Event.KeyEvent;
+  e.bKeyDown = down ? TRUE : FALSE;
+  e.wRepeatCount = 1;
+  e.wVirtualKeyCode = vk;
+  e.wVirtualScanCode = scan;
+  e.uChar.UnicodeChar = ch;
+  e.dwControlKeyState = state;
+  DWORD written = 0;
+  return WriteConsoleInputW(conIn, &record, 1, &written) && written == 1;
+}
+
+// Alt and keypad digits as a keyboard gives them; the console here composes no
+// character of its own, so the release carries none.
+bool SendAltCode(const std::string& digits) {
+  static const WORD kKeypadScan[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+  const DWORD alt = LEFT_ALT_PRESSED | NUMLOCK_ON;
+  bool ok = SendOne(VK_MENU, 56, 0, alt, true);
+  for (const char d : digits) {
+    if (d < '0' || d > '9') return false;
+    const WORD vk = static_cast<WORD>(VK_NUMPAD0 + (d - '0'));
+    ok = ok && SendOne(vk, kKeypadScan[d - '0'], 0, alt, true) &&
+         SendOne(vk, kKeypadScan[d - '0'], 0, alt, false);
+  }
+  return ok && SendOne(VK_MENU, 56, 0, NUMLOCK_ON, false);
+}
+
 std::wstring QuoteArg(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
   std::wstring q = L"\"";
@@ -244,18 +327,35 @@ void Answer(const std::string& line) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+  // The arguments as the system holds them (UTF-16): a path outside the ANSI
+  // code page survives only so.
+  int argc = 0;
+  LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(Utf8(wargv[i]));
+  std::vector<const char*> pointers;
+  for (const std::string& a : args) pointers.push_back(a.c_str());
+  const char* const* argv = pointers.data();
   int first = 1;
-  while (first + 1 < argc && std::strcmp(argv[first], "-e") == 0) {
-    const std::wstring setting = Wide(argv[first + 1]);
-    const std::size_t eq = setting.find(L'=');
-    if (eq != std::wstring::npos) {
-      SetEnvironmentVariableW(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str());
+  bool campbell = false;
+  for (;;) {
+    if (first + 1 < argc && std::strcmp(argv[first], "-e") == 0) {
+      const std::wstring setting = Wide(argv[first + 1]);
+      const std::size_t eq = setting.find(L'=');
+      if (eq != std::wstring::npos) {
+        SetEnvironmentVariableW(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str());
+      }
+      first += 2;
+    } else if (first < argc && std::strcmp(argv[first], "-c") == 0) {
+      campbell = true;
+      ++first;
+    } else {
+      break;
     }
-    first += 2;
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: key_harness [-e NAME=VALUE]... <program> [arguments...]\n");
+    std::fprintf(stderr, "usage: key_harness [-e NAME=VALUE]... [-c] <program> [arguments...]\n");
     return 2;
   }
   // A console of our own, shared with the program: its input is ours to fill.
@@ -274,6 +374,7 @@ int main(int argc, char** argv) {
   SetConsoleScreenBufferSize(conOut, size);
   SMALL_RECT window{0, 0, 79, 24};
   SetConsoleWindowInfo(conOut, TRUE, &window);
+  if (campbell) CampbellConsole();
 
   std::wstring command;
   for (int i = first; i < argc; ++i) {
@@ -311,7 +412,7 @@ int main(int argc, char** argv) {
     const std::string verb = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
     if (verb == "screen") {
-      for (const std::wstring& row : ReadScreen()) Answer("|" + Utf8(row));
+      for (const std::wstring& row : ReadScreen()) Answer(std::string(1, '|').append(Utf8(row)));
       Answer("ok");
     } else if (verb == "wait" || verb == "gone") {
       Answer(WaitFor(Wide(rest), verb == "wait") ? "ok" : "fail timed out");
@@ -336,11 +437,17 @@ int main(int argc, char** argv) {
       }
     } else if (verb == "type") {
       bool ok = true;
-      for (const char c : rest) {
+      for (const wchar_t c : Wide(rest)) {
         Key k;
-        ok = ok && CharKey(c, k) && Send(k);
+        if (c >= 128 || !CharKey(static_cast<char>(c), k)) k = Key{VK_PACKET, 0, c, 0};
+        ok = ok && Send(k);
       }
       Answer(ok ? "ok" : "fail cannot type " + rest);
+    } else if (verb == "alt") {
+      Answer(SendAltCode(rest) ? "ok" : "fail cannot send Alt+" + rest);
+    } else if (verb == "console") {
+      Answer(ConsoleState());
+      Answer("ok");
     } else if (verb == "exit") {
       if (WaitForSingleObject(child, 60000) != WAIT_OBJECT_0) {
         Answer("fail still running");

@@ -4,7 +4,7 @@ where it looks for them, nothing scrolls, the plain forms are plain."""
 
 import re
 
-from .sim import play, grid_text, W, H
+from render import play, grid_text, W, H
 
 SAUCED = {"logo", "help", "edit", "article_hdr", "article", "tracks"}
 
@@ -68,8 +68,9 @@ def check_markers(name, scr):
     return errs
 
 
-def check(name, data):
-    """All problems of one built screen, as texts."""
+def check(name, data, scr=None):
+    """All problems of one built screen, as texts; scr is the screen as the
+    magazine plays it, when the caller has it already."""
     errs = []
     asc = name.endswith("_asc")
     base = name[:-4] if asc else name
@@ -107,11 +108,12 @@ def check(name, data):
                 errs.append("%s: SAUCE file size %d, data is %d" % (name, int.from_bytes(rec[90:94], "little"), end))
             if rec[94:96] != b"\x01\x01" or rec[96:98] != b"\x50\x00" or rec[98:100] != b"\x19\x00":
                 errs.append("%s: SAUCE type or size fields wrong" % name)
-            if rec[42:62].rstrip() != b"umbra" or rec[62:82].rstrip() != b"vora":
+            if rec[42:62].rstrip() != b"umbra" or rec[62:82].rstrip() != b"Soft Static":
                 errs.append("%s: SAUCE author/group wrong" % name)
             if base in ("article_hdr", "article") and b"!" in rec:
                 errs.append("%s: marker character inside the SAUCE record" % name)
-    scr = play(data)
+    if scr is None:
+        scr = play(data)
     if scr.scrolls:
         errs.append("%s: the screen scrolled %d times" % (name, scr.scrolls))
     for e in sorted(set(scr.events)):

@@ -106,7 +106,7 @@ def encode(canvas, eol="\r\n", skip=4):
     return "".join(out).encode("latin-1")
 
 
-def sauce(title, data_size, date, author="umbra", group="vora"):
+def sauce(title, data_size, date, author="umbra", group="Soft Static"):
     """A 128-byte SAUCE record for an 80 by 25 ANSI screen."""
     def field(s, n):
         b = s.encode("cp437")[:n]

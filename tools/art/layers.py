@@ -135,7 +135,7 @@ def write_meta(folder, meta):
 
 
 def canvas_from_screen(scr):
-    """A canvas from a played screen (tools/art/sim.py), for bringing in a
+    """A canvas from a played screen (tools/render), for bringing in a
     screen drawn in an ANSI editor."""
     c = Canvas()
     for y in range(H):

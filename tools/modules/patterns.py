@@ -152,6 +152,47 @@ class Song:
     def seconds(self):
         return self.rows * self.speed * 2.5 / self.tempo
 
+    # -- arrangement: what a musician does to whole sections ------------------------
+    # Bars are 16 rows; a pattern holds four. These run after the notes are written
+    # and before finish(): ride and thin first, repeat last, so a repeat copies the
+    # section as it finally sounds.
+
+    def ride(self, first_bar, last_bar, start, end=None, channels=None):
+        """Rides the level of bars first_bar to last_bar - 1: every written volume is
+        scaled by a factor that goes from start to end across the stretch (a swell or a
+        fade when they differ), on the given channels or on all of them."""
+        end = start if end is None else end
+        lo, hi = 16 * first_bar, 16 * last_bar
+        for (row, ch), c in self.grid.items():
+            if not lo <= row < hi or c.vol is None:
+                continue
+            if channels is not None and ch not in channels:
+                continue
+            factor = start + (end - start) * (row - lo) / max(1, hi - lo - 1)
+            c.vol = max(1 if c.vol else 0, min(64, int(round(c.vol * factor))))
+
+    def thin(self, first_bar, last_bar, channels):
+        """Takes the given channels out of bars first_bar to last_bar - 1, as a breakdown
+        thins the texture: their cells go, and a note still ringing is stopped."""
+        lo, hi = 16 * first_bar, 16 * last_bar
+        for key in [k for k in self.grid if lo <= k[0] < hi and k[1] in channels]:
+            del self.grid[key]
+        for ch in channels:
+            self.put(lo, ch, OFF)
+
+    def repeat(self, src_bar, dst_bar, bars):
+        """Plays bars src_bar.. again at dst_bar, exactly: what was written at the
+        destination goes, so the cut patterns come out identical and the order list
+        plays the same pattern twice, as a tracker musician reuses a chorus."""
+        assert src_bar % 4 == 0 and dst_bar % 4 == 0 and bars % 4 == 0
+        lo, hi, shift = 16 * dst_bar, 16 * (dst_bar + bars), 16 * (dst_bar - src_bar)
+        for key in [k for k in self.grid if lo <= k[0] < hi]:
+            del self.grid[key]
+        for (row, ch), c in list(self.grid.items()):
+            if 16 * src_bar <= row < 16 * (src_bar + bars):
+                copy = self.grid[(row + shift, ch)] = Cell()
+                copy.note, copy.ins, copy.vol, copy.fx, copy.pan = c.key()
+
     def finish(self):
         """Makes the instruments' samples for the notes they play, then cuts the
         timeline into patterns, storing identical ones once."""

@@ -1,9 +1,11 @@
 """The FastTracker 2 extended module (XM) writer.
 
 XM keeps panning with the sample, and a note struck with an instrument number
-resets the channel to it; so each channel's place in the stereo field is written
-with its notes (in the volume column where that is free, else as effect 8xx), and at
-the song's start. The song message goes into the names of empty instruments after
+resets the channel to it. So, as an XM musician does, each instrument's samples are
+panned to the place of the channel that plays it most, and a pan is written only
+where a note would otherwise sound elsewhere (an instrument on another channel, a
+pan that moves), in the volume column where that is free, else as effect 8xx; and
+once for every channel at the song's start. The song message goes into the names of empty instruments after
 the real ones, where XM musicians put it."""
 
 import struct
@@ -48,15 +50,33 @@ def _envelope(ins, at, env):
     return len(env.points[:12]), env.sustain or 0, first, last, kind
 
 
-def _cells(song, pat, start):
+def home_pans(song):
+    """Each instrument's place in the stereo field: the pan of the channel that strikes
+    most of its notes (1-based instrument numbers; the centre for one never played)."""
+    counts = {}
+    for (_, ch), c in song.grid.items():
+        if c.ins is not None:
+            key = (c.ins, ch)
+            counts[key] = counts.get(key, 0) + 1
+    home = {}
+    for ins in range(1, len(song.instruments) + 1):
+        played = [(n, -ch) for (i, ch), n in counts.items() if i == ins]
+        home[ins] = song.pans[-max(played)[1]] if played else 128
+    return home
+
+
+def _cells(song, pat, start, home):
     """start: the song's first pattern, whose first row sets every channel's pan."""
     data = bytearray()
     for r, row in enumerate(pat.cells):
         for ch, c in enumerate(row):
             note, vol, fx = c.note, c.vol, c.fx
             pan = c.pan
-            if pan is None and (c.ins is not None or (start and r == 0 and vol is None)):
-                pan = song.pans[ch]
+            if pan is None:
+                if start and r == 0 and vol is None:
+                    pan = song.pans[ch]
+                elif c.ins is not None and home[c.ins] != song.pans[ch]:
+                    pan = song.pans[ch]
             vcol = None if vol is None else 0x10 + vol
             if pan is not None:
                 if vcol is None:
@@ -92,10 +112,11 @@ def write(song):
                        len(song.patterns), count, 1, song.speed, song.tempo)
     out += bytes(song.order) + bytes(256 - len(song.order))
     assert len(out) == 336
+    home = home_pans(song)
     for k, pat in enumerate(song.patterns):
-        data = _cells(song, pat, k == song.order[0])
+        data = _cells(song, pat, k == song.order[0], home)
         out += struct.pack('<IBHH', 9, 0, pat.rows, len(data)) + data
-    for ins_ in song.instruments:
+    for number, ins_ in enumerate(song.instruments, 1):
         zones = ins_.zones
         ins = bytearray(263)
         struct.pack_into('<I', ins, 0, 263)
@@ -119,7 +140,7 @@ def write(song):
             width = 2 if smp.bits == 16 else 1
             loop_start, loop_len = smp.loop or (0, 0)
             kind = (1 if smp.loop else 0) | (0x10 if smp.bits == 16 else 0)
-            pan_ = 128 if ins_.pan is None else ins_.pan
+            pan_ = home[number] if ins_.pan is None else ins_.pan
             out += struct.pack('<IIIBbBBbB', len(values) * width, loop_start * width,
                                loop_len * width, smp.volume, FINETUNE, kind, pan_,
                                RELATIVE_NOTE, 0) + fixed(smp.name, 22)

@@ -19,13 +19,14 @@ d.p("|15VORA|07's a disk mag for the terminal, cut from the same cloth "
 d.h("credits")
 d.pairs([
     ("code, words", "|14qbit|07, editor and maker"),
-    ("art", "|14umbra|07: the logo, the menus, the headers and every "
-     "other screen, in block graphics and plain ASCII"),
+    ("art", "|14umbra|07 of |14Soft Static|07: the logo, the menus, the "
+     "headers and every other screen, in block graphics and plain ASCII"),
     ("guest writers", "|14emberly|07 (fire demo), |14arcturus|07 (lines "
      "and circles), |14k0da|07 (beware of colourama, no phreak)"),
     ("reprinted from", "|14Phosphor Wire|07, |14The Asm Grotto|07 and "
      "|14https://bytecraft.example|07, with thanks"),
-    ("music", "five tracker modules composed for the magazine"),
+    ("music", "|14fermata|07: five tracker modules composed for the "
+     "magazine"),
 ], keywidth=16)
 
 d.h("the tracks")

@@ -3,10 +3,12 @@
 
 Usage:  python3 tools/texts/check_texts.py [-q] content/*.txt
 
-Each file is fed byte by byte through a model of the viewer's document
-interpreter: pipe colour codes 00-23 take no columns, any other "|xx" is
-shown as its three characters, ANSI SGR sequences take no columns, and the
-document wraps after column 80 (column 80 itself is never shown).
+Each file is loaded into the viewer's own document by vora-render
+(tools/render): where every line lands, how wide it is and how every "|"
+is read are the program's, not a model of it. Pipe colour codes take no
+columns, any other "|xx" is shown as its three characters, ANSI SGR
+sequences take no columns, and the document wraps after column 80 (column
+80 itself is never shown). Positions are line:byte column of the file.
 
 Faults (exit status 1):
   * a source line wider than 79 visible columns
@@ -28,80 +30,36 @@ Notes (printed, not faults; -q hides them):
     writer can eyeball that it was meant (e.g. "dmesg | grep")
 """
 
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import render  # noqa: E402
 
 MAX_LINES = 5000
 MAX_VISIBLE = 79
+DOC_WIDTH = 80
 
 
-def str_to_int(text):
-    """Read text as the viewer's StrToInt does.
-
-    Returns (ok, value); ok is False where StrToInt would give 0 because
-    the text is not a number at all.
-    """
-    i, n = 0, len(text)
-    while i < n and text[i] in " \t":
-        i += 1
-    neg = False
-    if i < n and text[i] in "+-":
-        neg = text[i] == "-"
-        i += 1
-    base = 10
-    if text[i:i + 2] in ("0x", "0X"):
-        base, i = 16, i + 2
-    elif i < n and text[i] in "$xX":
-        base, i = 16, i + 1
-    elif i < n and text[i] == "&":
-        base, i = 8, i + 1
-    elif i < n and text[i] == "%":
-        base, i = 2, i + 1
-    zeros = False
-    while i < n and text[i] == "0":
-        zeros, i = True, i + 1
-    if i == n and not zeros:
-        return False, 0          # ends before the first digit
-    value = 0
-    while i < n:
-        try:
-            d = int(text[i], 16)
-        except ValueError:
-            return False, 0
-        if d >= base:
-            return False, 0
-        value = value * base + d
-        i += 1
-    if base == 10:
-        value = -value if neg else value
-        if not -2147483648 <= value <= 2147483647:
-            return False, 0
-    else:
-        if value > 0xFFFFFFFF:
-            return False, 0
-        if value >= 0x80000000:
-            value -= 0x100000000
-        if neg:
-            value = -value
-    return True, value
-
-
-def classify_pair(pair):
+def classify_pair(pair, value):
     """'code', 'odd-code' (read as a colour, but not two digits),
-    'ambiguous' (reads as 0 in another form than "00") or 'literal'."""
-    ok, v = str_to_int(pair)
-    if not ok or not 0 <= v <= 23:
-        return "literal", None
+    'ambiguous' (reads as 0 in another form than "00") or 'literal', for
+    the two characters after a "|" and the colour the document read them as
+    (-1: none)."""
+    if value < 0:
+        return "literal"
     if pair.isdigit() and pair.isascii():
-        return "code", v
-    if v == 0:
-        return "ambiguous", v
-    return "odd-code", v
+        return "code"
+    if value == 0:
+        return "ambiguous"
+    return "odd-code"
 
 
 class Checker:
-    def __init__(self, path, data):
+    def __init__(self, path, data, doc=None):
         self.path = path
         self.data = data
+        self.doc = doc
         self.faults = []
         self.notes = []
 
@@ -111,110 +69,83 @@ class Checker:
     def note(self, line, col, msg):
         self.notes.append((line, col, msg))
 
+    def widths(self, doc):
+        """The visible width of each source line (split at LF) as the
+        document laid it out: from the cursor where the line began to the
+        cursor before its line end, wraps counted."""
+        data = self.data
+        eol = {offset: (ln, col) for offset, _, ln, col in doc.eols}
+        widths = []
+        start_line, pos = 1, 0
+        while pos <= len(data):
+            lf = data.find(b"\n", pos)
+            last = doc.stop is not None and (lf < 0 or lf >= doc.stop)
+            stop = len(data) if lf < 0 or last else lf
+            # how far the cursor got: before each CR on the line (a bare
+            # one sends it back to column 1), and at the line's end
+            ends = [eol[i] for i in range(pos, stop) if data[i] == 13 and i in eol]
+            ends.append(doc.end if lf < 0 or last else eol[lf])
+            widths.append(max((ln - start_line) * DOC_WIDTH + col - 1 for ln, col in ends))
+            if lf < 0 or last:
+                break
+            start_line = eol[lf][0] + 1
+            pos = lf + 1
+        return widths
+
     def run(self):
         data = self.data
-        src = 1            # source line (counted by LF)
-        vis = 0            # visible columns used on this source line
-        doc_line, doc_col = 1, 1
-        line_count = 1
+        doc = self.doc or render.load(data)
+        widths = self.widths(doc)
+        self.line_count = doc.line_count
+        self.max_vis = max(widths)
+        end = len(data) if doc.stop is None else doc.stop
+        src, line_start = 1, 0
         escape = 0
         params = ""
-        pipe_at = None     # (src, col) of a pending "|"
-        pipe_code = b""
-        max_vis = 0
-        stopped_at = None
-        for pos, b in enumerate(data):
-            if doc_line > line_count:
-                line_count = doc_line
+        skip = set()           # the two characters of a pipe code
+        for pos in range(end + 1 if doc.stop is not None else end):
+            b = data[pos]
+            col = pos - line_start + 1
             if b == 10:                                   # LF
-                if pipe_at is not None and pipe_at[0] != "carried":
-                    self.fault(pipe_at[0], pipe_at[1],
-                               '"|" without two characters after it on '
-                               'its line: it takes the start of the next '
-                               'line as its code')
-                    pipe_at = ("carried", None)
-                if vis > MAX_VISIBLE:
-                    self.fault(src, vis, "line is %d visible columns wide "
-                               "(at most %d)" % (vis, MAX_VISIBLE))
-                max_vis = max(max_vis, vis)
+                if widths[src - 1] > MAX_VISIBLE:
+                    self.fault(src, col, "line is %d visible columns wide "
+                               "(at most %d)" % (widths[src - 1], MAX_VISIBLE))
                 src += 1
-                vis = 0
-                if doc_line >= MAX_LINES:
-                    stopped_at = src
-                    break
-                doc_line += 1
-                doc_col = 1
+                line_start = pos + 1
                 continue
             if b == 13:                                   # CR
                 nxt = data[pos + 1] if pos + 1 < len(data) else None
                 if nxt != 10:
-                    self.fault(src, vis + 1, "bare CR (the rest of the "
+                    self.fault(src, col, "bare CR (the rest of the "
                                "line overwrites it from column 1)")
-                doc_col = 1
                 continue
             if b == 26:                                   # Ctrl-Z
                 if data[pos + 1:].strip(b"\r\n\x1a"):
-                    self.fault(src, vis + 1, "Ctrl-Z: loading stops here, "
+                    self.fault(src, col, "Ctrl-Z: loading stops here, "
                                "the rest of the file is never shown")
                 break
-            # ProcessChar
-            if pipe_at is not None:
-                pipe_code += bytes([b])
-                if len(pipe_code) < 2:
-                    continue
-                pair = pipe_code.decode("cp437")
-                where = pipe_at
-                pipe_at, pipe_code = None, b""
-                kind, v = classify_pair(pair)
-                if where[0] == "carried":
-                    where = (src, vis + 1)
-                if kind == "code":
-                    continue
-                if kind == "odd-code":
-                    self.fault(where[0], where[1],
-                               '"|%s" is read as colour %d: a literal pipe '
-                               'here would vanish' % (pair, v))
-                    continue
-                if kind == "ambiguous":
-                    self.fault(where[0], where[1],
-                               '"|%s" reads as the number 0: write "|00" '
-                               'for black or put a letter or blank and '
-                               'letter after a literal pipe' % pair)
-                    continue
-                # literal: three cells
-                for _ in range(3):
-                    vis += 1
-                    doc_line, doc_col = self.put(doc_line, doc_col)
-                ctx = self.context(pos - 2)
-                self.note(where[0], where[1],
-                          'literal "|%s" shown as text: %s' % (pair, ctx))
+            if pos in skip:
                 continue
             if escape == 0:
                 if b == 9:
-                    self.fault(src, vis + 1, "TAB (moves 8 columns, not to a "
+                    self.fault(src, col, "TAB (moves 8 columns, not to a "
                                "tab stop): use spaces")
-                    doc_col = min(doc_col + 8, 80)
-                    vis += 8
                 elif b == 12:
-                    self.fault(src, vis + 1, "form feed (ignored by the "
+                    self.fault(src, col, "form feed (ignored by the "
                                "viewer)")
                 elif b == 27:
                     escape = 1
                 elif b == ord("|"):
-                    pipe_at = (src, vis + 1)
-                    pipe_code = b""
-                else:
-                    if b < 32 or b == 127:
-                        self.fault(src, vis + 1, "control byte %d" % b)
-                    elif b == 255:
-                        self.note(src, vis + 1, "byte 255 shows as a blank")
-                    vis += 1
-                    doc_line, doc_col = self.put(doc_line, doc_col)
+                    self.pipe(doc, pos, src, col, skip)
+                elif b < 32 or b == 127:
+                    self.fault(src, col, "control byte %d" % b)
+                elif b == 255:
+                    self.note(src, col, "byte 255 shows as a blank")
             elif escape == 1:
                 if b == ord("["):
                     escape, params = 2, ""
                 else:
-                    self.fault(src, vis + 1, "ESC not followed by '[': "
+                    self.fault(src, col, "ESC not followed by '[': "
                                "dropped with the byte after it")
                     escape = 0
             else:
@@ -223,47 +154,63 @@ class Checker:
                     params += ch
                     continue
                 escape = 0
-                if ch == "m":
-                    continue
-                if ch == "K":
+                if ch in "mK":
                     continue
                 if ch in "ABCDHfsu":
-                    self.fault(src, vis + 1, "cursor control ESC[%s%s: "
+                    self.fault(src, col, "cursor control ESC[%s%s: "
                                "not allowed in a text" % (params, ch))
-                    if ch == "C":
-                        n = int(params.split(";")[0] or 0) or 1
-                        vis += n
                 elif ch == "J":
-                    self.fault(src, vis + 1, "screen clear ESC[%sJ is "
+                    self.fault(src, col, "screen clear ESC[%sJ is "
                                "ignored by the viewer" % params)
                 else:
-                    self.fault(src, vis + 1, "unknown control sequence "
+                    self.fault(src, col, "unknown control sequence "
                                "ESC[%s%s is dropped" % (params, ch))
-        else:
-            # end of the data without Ctrl-Z or the line limit
-            if pipe_at is not None:
-                self.fault(src, vis + 1, '"|" at the end of the file')
-            if vis > MAX_VISIBLE:
-                self.fault(src, vis, "line is %d visible columns wide "
-                           "(at most %d)" % (vis, MAX_VISIBLE))
-            max_vis = max(max_vis, vis)
+        if doc.stop is None and widths[-1] > MAX_VISIBLE:
+            self.fault(src, len(data) - line_start, "line is %d visible columns wide "
+                       "(at most %d)" % (widths[-1], MAX_VISIBLE))
         if escape:
-            self.fault(src, vis + 1, "unfinished escape sequence")
-        if stopped_at is not None or line_count >= MAX_LINES:
+            self.fault(src, len(data) - line_start + 1, "unfinished escape sequence")
+        if self.line_count >= MAX_LINES:
             self.fault(src, 0, "%d or more document lines: the viewer "
                        "keeps only the first %d" % (MAX_LINES, MAX_LINES))
-        self.line_count = line_count
-        self.max_vis = max_vis
         lead = data.lstrip(b"\r\n")
         if not (lead.startswith(b"|") or lead.startswith(b"\x1b[")):
             self.note(1, 1, "text does not start with a colour code "
                       "(it inherits the viewer's colour)")
 
-    @staticmethod
-    def put(line, col):
-        if col < 80:
-            return line, col + 1
-        return line + 1, 1
+    def pipe(self, doc, pos, src, col, skip):
+        """A "|" in plain text: the two characters the document took as its
+        code, and what they were read as."""
+        data = self.data
+        at = []
+        i = pos + 1
+        while len(at) < 2 and i < len(data) and data[i] != 26:
+            if data[i] not in (10, 13):
+                at.append(i)
+            i += 1
+        skip.update(at)
+        if data.find(b"\n", pos, at[-1] if len(at) == 2 else len(data)) >= 0:
+            self.fault(src, col, '"|" without two characters after it on '
+                       'its line: it takes the start of the next line as '
+                       'its code')
+        if pos not in doc.pipes:
+            self.fault(src, col, '"|" at the end of the file')
+            return
+        pair = bytes(data[j] for j in at).decode("cp437")
+        value = doc.pipes[pos]
+        kind = classify_pair(pair, value)
+        if kind == "code":
+            return
+        if kind == "odd-code":
+            self.fault(src, col, '"|%s" is read as colour %d: a literal pipe '
+                       'here would vanish' % (pair, value))
+        elif kind == "ambiguous":
+            self.fault(src, col, '"|%s" reads as the number 0: write "|00" '
+                       'for black or put a letter or blank and letter after '
+                       'a literal pipe' % pair)
+        else:
+            self.note(src, col, 'literal "|%s" shown as text: %s'
+                      % (pair, self.context(pos)))
 
     def context(self, pos):
         start = self.data.rfind(b"\n", 0, pos) + 1

@@ -24,7 +24,7 @@ d.p("If you're old enough you remember how this worked. A mag came on a "
     "about their machine. The spelling was awful and we read every "
     "byte.")
 d.p("VORA's that, for the terminal. One binary, everything inside: art "
-    "by umbra, five tracks made for this issue, ten articles, nine "
+    "by umbra, five tracks fermata wrote for this issue, ten articles, nine "
     "tutors and this ramble. No browser, no account, no feed that wants "
     "your evening. You, eighty columns, a blinking cursor. Lovely.")
 

@@ -131,8 +131,9 @@ d.bullets([
     "|15Soft Static|07, umbra's crew, put out a small pack of board "
     "menus, every one made for 80 x 25 and every one with a plain ASCII "
     "version next to it. More of this, please.",
-    "|15Nullpoint|07 did a joke pack drawn only with the four shade "
-    "characters, no solid blocks. It shouldn't work. It works.",
+    "|15Nullpoint|07 did a joke pack drawn only with the three shade "
+    "characters and blanks, no solid blocks. Twelve screens of fog, and "
+    "by the third you start seeing faces in it.",
     "|15pixelgrit|07 are new: three members, one pack, a lot of promise, "
     "and half-block pixel drawings that made us write \"8bit-ish graphic "
     "style\".",

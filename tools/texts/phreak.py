@@ -9,12 +9,11 @@ d.banner("no phreak", right=["|08the tone is |10gone",
 d.fade_rule()
 d.tagline("reprinted from Phosphor Wire, with thanks to k0da")
 
-d.p("Every few weeks somebody new mails the Wire: \"k0da, where do I "
-    "start phreaking?\" Short answer: you don't. Not the way they did. "
-    "The tone's gone, the trunks are gone, and the thing you're picturing "
-    "was mostly switched off before you were born. Phreaking as the scene knew "
-    "it is history. Long answer below, because the history's the good "
-    "part.")
+d.p("Mail I get most, after \"is the board down\": how do I start "
+    "phreaking. You don't. Not the way they did. The tone's gone. The "
+    "trunks are gone. What you're picturing was switched off before you "
+    "were born. Phreaking as the scene knew it is history. The history's "
+    "the good part, so here it is.")
 
 d.h("the network that listened to itself")
 d.p("For much of the twentieth century, the long-distance telephone "
@@ -114,10 +113,9 @@ d.bullets([
 ])
 
 d.h("last word")
-d.p("The phreaks got one thing exactly right: a system nobody will explain "
-    "to you is a system worth understanding. Keep that bit. Build a "
-    "network of your own and break it till it makes sense. You'll learn "
-    "more than any blue box ever taught anybody, and your phone bill stays "
-    "boring.")
+d.p("The phreaks got one thing right. A system nobody will explain to "
+    "you is a system worth understanding. Keep that. Build a network of "
+    "your own. Break it till it makes sense. You'll learn more than a "
+    "blue box ever taught anybody, and the phone bill stays boring.")
 d.sign("k0da", "phosphor wire")
 d.write("phreak")

@@ -8,7 +8,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_texts import Checker, str_to_int  # noqa: E402
+from check_texts import Checker  # noqa: E402
 
 
 def check(data):
@@ -79,12 +79,18 @@ class Pipes(unittest.TestCase):
         c = check(b"|07ls | grep a; a ||b\n")
         self.assertEqual(c.faults, [])
 
-    def test_strtoint(self):
-        self.assertEqual(str_to_int("$F"), (True, 15))
-        self.assertEqual(str_to_int("1a"), (False, 0))
-        self.assertEqual(str_to_int("7 "), (False, 0))
-        self.assertEqual(str_to_int("%101"), (True, 5))
-        self.assertEqual(str_to_int(""), (False, 0))
+    def test_pairs_read_as_the_document_reads_them(self):
+        # the colour in the fault is the one the viewer's document took
+        for pair, colour in ((b"$F", 15), (b"%1", 1), (b"+5", 5), (b"1a", None), (b"x1", 1)):
+            c = check(b"|07a |" + pair + b" b\n")
+            if colour is None:
+                self.assertTrue(any("literal" in n[2] for n in c.notes), pair)
+            else:
+                self.assertTrue(any("colour %d" % colour in f[2] for f in c.faults), pair)
+        for pair in (b"7 ", b"24"):
+            c = check(b"|07a |" + pair + b" b\n")
+            self.assertEqual(c.faults, [], pair)
+            self.assertTrue(any("literal" in n[2] for n in c.notes), pair)
 
 
 class Controls(unittest.TestCase):

@@ -136,6 +136,16 @@ def compose():
     bars(52, ['GM7', 'GM7', 'GM7', 'GM7'], ['G5/16', '~/16', 'r/16', '~/16'], None,
          bell_line=['G6/16', 'D6/16', 'B5/16', 'r/16'], warm_on=True)
     fade_out(s, KD, 52 * 16 + 16, step=3, stepped=True)
+    # The arrangement's level: the opening soft, the groove lifting the second theme,
+    # the chime interludes stepping back almost to a whisper, the last theme the
+    # fullest; the second time through the second theme begins as the first did.
+    s.ride(0, 4, 0.55)
+    s.ride(4, 12, 0.75)
+    s.ride(20, 24, 0.4)
+    s.ride(24, 32, 0.85)
+    s.ride(40, 44, 0.45)
+    s.ride(52, 56, 0.8, 0.5)
+    s.repeat(12, 32, 4)
     return credit(s.finish(), [
         'a short song in G major', 'for an evening: a flute', 'that breathes, piano',
         'and chimes, 96 bpm'])

@@ -160,6 +160,19 @@ def compose():
     echo(s, LEAD, ECHO, 3, 0.5, 76 * 16)
     s.put(79 * 16 + 12, BASS, OFF)
     fade_out(s, HH, 76 * 16 + 8, step=3)
+    # The arrangement's level: a quiet opening, the verses growing into the chorus,
+    # the break dropping away to the lead and the pad, the outro fading; the last
+    # chorus is the middle chorus played again, and the outro opens on the first verse.
+    s.ride(0, 4, 0.55)
+    s.ride(4, 12, 0.75)
+    s.ride(12, 20, 0.85, 0.95)
+    s.ride(36, 40, 0.4)
+    s.ride(40, 44, 0.5, 0.75)
+    s.ride(44, 52, 0.85, 0.95)
+    s.ride(72, 76, 0.65, 0.45)
+    s.ride(76, 80, 0.5)
+    s.repeat(28, 60, 8)
+    s.repeat(4, 68, 4)
     return credit(s.finish(), [
         'a slow march in D minor', 'lead: a breathing', 'pulse, a cold pad',
         'that sways, glass bells'])

@@ -216,6 +216,19 @@ def compose():
     drum_line(s, KD, 156 * 16, 'K', kit)
     s.put(159 * 16, BASS, OFF)
     fade_out(s, HH, 156 * 16 + 4, step=3)
+    # The arrangement's level and density: the intro and the drums' entry quieter,
+    # the bridge down to the blips and the slow line (the drums out for its first
+    # half), the solo and the drum break a step back, the outro fading; the finale
+    # plays the second theme's patterns again, as the party comes home.
+    s.ride(0, 4, 0.5)
+    s.ride(4, 8, 0.7)
+    s.ride(8, 16, 0.85)
+    s.ride(40, 48, 0.45, 0.6)
+    s.thin(40, 44, [KD, SN, HH])
+    s.ride(80, 96, 0.8, 0.95)
+    s.ride(96, 104, 0.65, 0.8)
+    s.ride(152, 160, 0.7, 0.35)
+    s.repeat(24, 136, 16)
     return credit(s.finish(), [
         'a party on a sound', 'chip: pulse waves that', 'sweep their width,',
         'a triangle bass, noise', 'drums, 149 bpm'])

@@ -200,6 +200,19 @@ def compose():
     bars(188, ['Cm', 'Cm', 'Cm', 'Cm'], clanks=clank_lines[0])
     s.put(191 * 16 + 8, DRONE, OFF)
     fade_out(s, FX, 184 * 16, step=2, stepped=True)
+    # The arrangement's level: the hall wakes from near silence, the breakdowns drop
+    # back, the wind-down fades layer by layer; the full machine's first two themes
+    # come back as they were when the piece returns home.
+    s.ride(0, 4, 0.3, 0.45)
+    s.ride(4, 12, 0.5, 0.7)
+    s.ride(12, 20, 0.8)
+    s.ride(44, 52, 0.45, 0.6)
+    s.ride(52, 56, 0.6, 0.9)
+    s.ride(112, 120, 0.5)
+    s.ride(120, 128, 0.65, 0.9)
+    s.ride(160, 176, 0.85, 0.5)
+    s.ride(176, 192, 0.5, 0.35)
+    s.repeat(56, 128, 8)
     return credit(s.finish(), [
         'a long piece for a', 'machine hall in C minor', 'siren lead, steam stabs,',
         'anvils, 120 bpm'])

@@ -161,6 +161,17 @@ def compose():
          crash_first=True)
     s.put(63 * 16 + 8, BASS, OFF)
     fade_out(s, FX, 60 * 16 + 4, step=3)
+    # The arrangement's level: the riff arrives quieter and grows, the break drops to
+    # the pads and builds back, the breakbeat a step back before the last riff; the
+    # riff's return plays its first statement's pattern again.
+    s.ride(0, 4, 0.6)
+    s.ride(4, 8, 0.75)
+    s.ride(8, 12, 0.85)
+    s.ride(20, 24, 0.45)
+    s.ride(24, 28, 0.5, 0.9)
+    s.ride(44, 48, 0.75)
+    s.ride(60, 64, 0.8, 0.5)
+    s.repeat(8, 36, 4)
     return credit(s.finish(), [
         'a remix in E minor', 'for impulse tracker:', 'filter envelopes on',
         'the bass and the lead,', 'pads that ring on'])
