@@ -78,6 +78,9 @@ std::string MakeRunFolder(std::string& error) {
 }
 
 // The page's terminal shows UTF-8, and a saved text is offered as UTF-8.
+// The page's run folder is in its own memory: no other run can see it.
+void ReleaseRunFolderLock() noexcept {}
+
 bool EnvironmentIsUtf8() {
   return true;
 }
