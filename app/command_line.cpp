@@ -4,10 +4,13 @@
 
 namespace vora {
 
-const char* const kMoreUsageLines[5] = {
-    "  --door FILE     : run as a bbs door from DOOR32.SYS (- : stdin/out)",
+const char* const kMoreUsageLines[8] = {
+    "  --door FILE     : run as a bbs door (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF)",
+    "                    or - : on stdin/out without a drop file",
+    "  --telnet        : the door's connection speaks telnet",
+    "  --log FILE      : the door's call log to FILE (else stderr or syslog)",
     "  --idle MINUTES  : leave after so long without a key (door: 10, 0 never)",
-    "  --cp437, --utf8 : send code page 437 or utf-8 (else ask the terminal)",
+    "  --cp437, --utf8 : send code page 437 or utf-8 (else ask; a door: 437)",
     "  --music         : music even in a door or over ssh (it plays on the host)",
     "",
 };
@@ -56,7 +59,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
       cl.Error = std::string(name) + " needs a value";
       return false;
     };
-    if (hasValue && word != "--door" && word != "--idle" && word != "--issue" &&
+    if (hasValue && word != "--door" && word != "--idle" && word != "--log" && word != "--issue" &&
         word != "--check-issue") {
       continue;  // "--ascii=x" is no switch
     }
@@ -76,11 +79,20 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
     } else if (word == "--door") {
       if (!take("--door")) return cl;
       if (value.empty()) {
-        cl.Error = "--door needs the path of a DOOR32.SYS file, or -";
+        cl.Error = "--door needs the path of a drop file, or -";
         return cl;
       }
       cl.Door = true;
       cl.DoorPath = value;
+    } else if (word == "--telnet") {
+      cl.Telnet = true;
+    } else if (word == "--log") {
+      if (!take("--log")) return cl;
+      if (value.empty()) {
+        cl.Error = "--log needs the path of a file";
+        return cl;
+      }
+      cl.LogPath = value;
     } else if (word == "--issue" || word == "--check-issue") {
       if (!take(word == "--issue" ? "--issue" : "--check-issue")) return cl;
       if (value.empty()) {

@@ -29,7 +29,12 @@ struct CommandLine {
   Charset Output = Charset::Detect;  // --cp437, --utf8
   std::string IssueDir;              // --issue DIR: the issue is read from that folder
   std::string CheckIssueDir;         // --check-issue DIR: check that issue and end
-  std::string Error;                 // a switch without its value, or a bad value
+  // --telnet: the connection speaks telnet (a raw socket handed over by
+  // other means than a DOOR32.SYS of comm type 2, which says so itself).
+  bool Telnet = false;
+  // --log FILE: the call's log line goes to FILE instead of standard error or syslog.
+  std::string LogPath;
+  std::string Error;  // a switch without its value, or a bad value
 };
 
 // The idle limit a door uses unless told otherwise.
@@ -50,6 +55,6 @@ int IdleMinutesFor(const CommandLine& cl);
 bool StartsSilent(const CommandLine& cl, bool sshSession);
 
 // The lines the usage text adds after its own for the switches above.
-extern const char* const kMoreUsageLines[5];
+extern const char* const kMoreUsageLines[8];
 
 }  // namespace vora

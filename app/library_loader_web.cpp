@@ -3,6 +3,7 @@
 // (musiclib/voramusic_web.cpp), and its file, written out of the resources as
 // elsewhere, is the audio worklet script they play through. Loading reads that
 // file and hands it to the page's audio; the names resolve to the entry points.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>

@@ -65,7 +65,8 @@ std::string ExecutableDirectory() {
   return std::string(kProgramFolder) + "/";
 }
 
-std::string MakeRunFolder(std::string& error) {
+// The page is one reader's: no node to name the folder after.
+std::string MakeRunFolder(std::string& error, const std::string& /*label*/) {
   mkdir("/tmp", 0777);
   std::string folder = "/tmp/vora-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) {
@@ -77,10 +78,10 @@ std::string MakeRunFolder(std::string& error) {
   return folder + "/";
 }
 
-// The page's terminal shows UTF-8, and a saved text is offered as UTF-8.
-// The page's run folder is in its own memory: no other run can see it.
+// Nothing marks the page's folder as in use: no other run shares its memory.
 void ReleaseRunFolderLock() noexcept {}
 
+// The page's terminal shows UTF-8, and a saved text is offered as UTF-8.
 bool EnvironmentIsUtf8() {
   return true;
 }

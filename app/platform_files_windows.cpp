@@ -167,7 +167,8 @@ void RemoveAbandonedRunFolders(const std::wstring& base) {
 
 }  // namespace
 
-std::string MakeRunFolder(std::string& error) {
+// The label names a door's node; doors run on POSIX only, so no run here has one.
+std::string MakeRunFolder(std::string& error, const std::string& /*label*/) {
   // The reader's own temporary folder (%TMP%, %TEMP% or the profile's), which no
   // other user can enter; the run's folder inside it has a fresh name.
   std::wstring base(MAX_PATH + 1, L'\0');

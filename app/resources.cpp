@@ -26,7 +26,7 @@ void ExtractResource(const std::string& name, const std::string& fileName) {
   ResourceBlock block;
   if (!FindResource(name, block)) FatalError("resource " + name + " not found");
   const std::string reason = WriteFileReplacing(fileName, block.Data, block.Size);
-  if (!reason.empty()) FatalError("cannot write " + fileName + ": " + reason);
+  if (!reason.empty()) FatalError("cannot write " + ShownPath(fileName) + ": " + reason);
 }
 
 void DeleteIfExists(const std::string& fileName) {

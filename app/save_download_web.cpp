@@ -32,7 +32,7 @@ std::string Offered(const std::string& name) {
 SaveResult SaveAsDownload(const std::string& source, const std::string& name) {
   SaveResult result;
   if (!IsSafeSaveName(name)) {
-    result.Error = RefusedSaveName(name);
+    result.Error = SaveNameRefusal(name, LocaleUtf8);
     return result;
   }
   const std::string shown = Cp437ToUtf8(name);

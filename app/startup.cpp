@@ -10,6 +10,8 @@
 
 #include <csignal>
 #ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #include <cstdio>
@@ -22,6 +24,10 @@
 #include "app/app_state.h"
 #include "app/catalogues.h"
 #include "app/command_line.h"
+#ifndef _WIN32
+#include "app/call_log.h"
+#include "app/remote_save.h"
+#endif
 #include "app/door32.h"
 #include "app/fatal.h"
 #include "app/hot_keys.h"
@@ -48,12 +54,16 @@ namespace vora {
 
 namespace {
 
-// What this run was started with and the terminal it runs on. One instance:
-// the signal, hang-up and fatal-error paths are plain functions that reach it.
+// What this run was started with, the terminal it runs on, and why a call
+// ended. One instance: the signal, hang-up and fatal-error paths are plain
+// functions that reach it.
 struct MagazineRun {
   std::unique_ptr<ConsoleDevice> Terminal;
   CommandLine Options;
   DoorInfo Door;
+  // A line shutdown writes before the banner: why the call ended, when it was
+  // not the reader's choice.
+  std::string EndLine;
 };
 
 MagazineRun run;
@@ -80,17 +90,32 @@ bool ReadDoor() {
 // malformed, or that names a connection this process does not hold, ends the
 // run before anything is made: a line on standard error and status 1.
 bool ReadDoor() {
-  if (!run.Options.Door || run.Options.DoorPath == "-") return true;
-  const DoorFileResult r = ReadDoor32File(run.Options.DoorPath);
-  std::string why = r.Error;
-  if (r.Ok && r.Info.Comm != DoorComm::Local &&
-      !DoorHandleUsable(r.Info.Comm, r.Info.Handle, why)) {
-    why = "line 2 (comm handle): " + why;
-  } else if (r.Ok) {
-    run.Door = r.Info;
-    return true;
+  if (run.Options.Telnet && !run.Options.Door) {
+    std::fputs("vora: --telnet is for a door's connection: use it with --door\n", stderr);
+    return false;
   }
-  std::fprintf(stderr, "vora: %s: %s\n", run.Options.DoorPath.c_str(), why.c_str());
+  std::string why;
+  std::string where = run.Options.DoorPath;
+  if (run.Options.Door && run.Options.DoorPath != "-") {
+    const DoorFileResult r = ReadDropFile(run.Options.DoorPath);
+    why = r.Error;
+    if (r.Ok && r.Info.Comm != DoorComm::Local && !r.Info.OnStandardStreams &&
+        !DoorHandleUsable(r.Info.Comm, r.Info.Handle, why)) {
+      why = "line 2 (comm handle): " + why;
+    } else if (r.Ok) {
+      run.Door = r.Info;
+    }
+  }
+  // A telnet connection on standard input must be a caller's socket too.
+  if (why.empty() && run.Options.Door && run.Options.Telnet &&
+      (run.Options.DoorPath == "-" || run.Door.OnStandardStreams ||
+       run.Door.Comm == DoorComm::Local) &&
+      !DoorHandleUsable(DoorComm::Telnet, STDIN_FILENO, why)) {
+    where = "--telnet";
+    why = "standard input " + why.substr(why.find(' ', 7) + 1);
+  }
+  if (why.empty()) return true;
+  std::fprintf(stderr, "vora: %s: %s\n", where.c_str(), why.c_str());
   return false;
 }
 #endif
@@ -104,6 +129,12 @@ uint64_t MonotonicMs() {
 
 // The settings the command line and the door add to what the device detects.
 void AdjustDevice(TerminalDevice::Config& c) {
+  c.Telnet = run.Options.Door && (run.Options.Telnet || (run.Options.DoorPath != "-" &&
+                                                         run.Door.Comm == DoorComm::Telnet &&
+                                                         !run.Door.OnStandardStreams));
+  // A BBS caller's terminal that does not answer the question is a code
+  // page 437 terminal, whatever the host's locale says.
+  if (run.Options.Door && run.Options.Output == Charset::Detect) c.Utf8 = false;
   switch (run.Options.Output) {
     case Charset::Cp437:
       c.Utf8 = false;
@@ -137,7 +168,10 @@ void AdjustDevice(TerminalDevice::Config& c) {
 std::unique_ptr<TerminalDevice> OpenDevice() {
   if (!run.Options.Door || run.Options.Help) return TerminalDevice::Open(AdjustDevice);
   int in = STDIN_FILENO, out = STDOUT_FILENO;
-  if (run.Options.DoorPath != "-" && run.Door.Comm != DoorComm::Local) in = out = run.Door.Handle;
+  if (run.Options.DoorPath != "-" && run.Door.Comm != DoorComm::Local &&
+      !run.Door.OnStandardStreams) {
+    in = out = run.Door.Handle;
+  }
   // A dropped connection must end the program through its hang-up path
   // (shutdown, files removed), not by SIGPIPE from the next write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -155,6 +189,59 @@ bool Cp437Terminal() {
     if (std::strncmp(term, name, std::strlen(name)) == 0) return true;
   }
   return false;
+}
+
+// A caller who is not at this machine: a door, or an SSH session.
+bool RemoteSession() {
+  return run.Options.Door || SshSession();
+}
+
+// Whether standard error reaches the caller (an SSH session's terminal, a
+// door's socket handed over as every standard stream): the log line must not.
+bool StderrIsCaller() {
+  if (isatty(STDERR_FILENO) == 1) return true;
+  struct stat err {
+  }, conn{};
+  if (fstat(STDERR_FILENO, &err) != 0) return false;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, run.Door.Handle}) {
+    if (fd >= 0 && fstat(fd, &conn) == 0 && conn.st_dev == err.st_dev &&
+        conn.st_ino == err.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The caller's name for the log and the greeting: the drop file's alias, else
+// the account an SSH caller logged in as.
+std::string CallerAlias() {
+  if (run.Options.Door && !run.Door.Alias.empty()) return run.Door.Alias;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_name;
+  return "";
+}
+
+std::string DoorGreeting(const TerminalDevice& caller) {
+  std::string line = "vora door";
+  if (run.Door.Node > 0) line += ", node " + std::to_string(run.Door.Node);
+  const std::string alias = CallerAlias();
+  if (!alias.empty()) line += ", for " + alias.substr(0, 30);
+  line += ": ";
+  if (!App.AsciiSuffix.empty()) {
+    line += "plain ASCII screens";
+  } else if (caller.SendsUtf8()) {
+    line += "UTF-8";
+  } else {
+    line += caller.ProbedUtf8() == -1 && run.Options.Output == Charset::Detect
+                ? "code page 437 (terminal silent)"
+                : "code page 437";
+  }
+  return line.substr(0, 79);
+}
+
+// The cleanup of a termination signal: the call's line first, then the files.
+void SignalCleanup() {
+  EndCall(CallEnd::Signal, TerminalSession::CaughtSignal());
+  RemoveTemporaryFilesNow();
 }
 #endif
 
@@ -196,8 +283,14 @@ void RestoreForFatal() {
 #if VORA_TERMINAL_PLATFORM
 // The time granted ran out, or the caller left the keyboard too long: the
 // magazine ends as on exit, banner and all.
-void LimitReachedHandler(LimitReached) {
+void LimitReachedHandler(LimitReached reached) {
+  const bool timeUp = reached == LimitReached::TimeUp;
+  run.EndLine = timeUp ? "Your time is up: the call ends here."
+                       : "No key for " + std::to_string(IdleMinutesFor(run.Options)) +
+                             (IdleMinutesFor(run.Options) == 1 ? " minute" : " minutes") +
+                             ": the call ends here.";
   ShutDown();
+  EndCall(timeUp ? CallEnd::TimeUp : CallEnd::Idle);
   RemoveTemporaryFilesNow();
   if (run.Terminal) run.Terminal->Restore();
   std::_Exit(0);
@@ -210,6 +303,9 @@ void LimitReachedHandler(LimitReached) {
 // its own (tmp.ans, an article's text and header), which its caller would have
 // removed on return, so every file still registered goes as well.
 void TerminalLost() {
+#if VORA_TERMINAL_PLATFORM
+  EndCall(CallEnd::Dropped);
+#endif
   ShutDown();
   RemoveTemporaryFilesNow();
   RestorePlatformConsole();
@@ -266,6 +362,7 @@ void ShutDown() {
   SetTextColor(7);
   ClearScreen();
   if (MusicAvailable()) ReleaseMusic();
+  if (!run.EndLine.empty()) WriteLine(run.EndLine);
   ShowExitBanner();
   ClearTemplateFields();
   if (!App.LibraryFile.empty()) DeleteIfExists(App.LibraryFile);
@@ -297,7 +394,18 @@ int RunMagazine(int argc, char** argv) {
   // ends here with its report, the terminal as it was.
   if (!run.Options.CheckIssueDir.empty()) return CheckIssueAndReport(run.Options.CheckIssueDir);
   if (!LoadTheIssue()) return 1;
-  if (!run.Options.Help && !ReadDoor()) return 1;
+  if (!run.Options.Help) {
+    if (!ReadDoor()) return 1;
+#if VORA_TERMINAL_PLATFORM
+    if (RemoteSession()) {
+      const std::string logError = OpenCallLog(run.Options.LogPath, StderrIsCaller());
+      if (!logError.empty()) {
+        std::fprintf(stderr, "vora: --log: %s\n", logError.c_str());
+        return 1;
+      }
+    }
+#endif
+  }
   // A door's connection need not be a terminal; the usage text goes out plainly anyway.
   if ((!run.Options.Door || run.Options.Help) && !PlatformHasConsole()) {
     return RunWithoutTerminal();
@@ -315,7 +423,11 @@ int RunMagazine(int argc, char** argv) {
     return 1;
   }
   SetConsoleDevice(run.Terminal.get());
+#if !VORA_TERMINAL_PLATFORM
   SetPlatformSignalCleanup(RemoveTemporaryFilesNow);
+#else
+  SetPlatformSignalCleanup(SignalCleanup);
+#endif
   SetPlatformUnloadHook(UnloadMusicNow);
   SetConsoleLostHandler(TerminalLost);
 #if VORA_TERMINAL_PLATFORM
@@ -336,12 +448,33 @@ int RunMagazine(int argc, char** argv) {
   ProgramDir = ExecutableDirectory();
   LocaleUtf8 = EnvironmentIsUtf8();
   std::string folderError;
-  RunDir = MakeRunFolder(folderError);
+  // A door's folder carries its node, so a sysop sees whose it is.
+  const std::string label = run.Options.Door && run.Door.Node > 0
+                                ? "node" + std::to_string(run.Door.Node)
+                                : std::string();
+  RunDir = MakeRunFolder(folderError, label);
   if (RunDir.empty()) FatalError(folderError);
+  // The folder by its handle from here on: what is read and loaded from it
+  // (screens, texts, the music library) comes from the folder made, even if
+  // another is put in its place.
+  if (const std::string held = RunFolderViaHandle(); !held.empty()) RunDir = held;
   SetSlashPace(SlashPaceFromArguments(ProgramArgs));
   if (run.Options.Ascii || (run.Options.Door && run.Door.WantsAscii())) App.AsciiSuffix = "_asc";
   App.Silent = StartsSilent(run.Options, SshSession());
   if (run.Options.Help) ShowUsage();
+#if VORA_TERMINAL_PLATFORM
+  const bool remote = RemoteSession();
+  if (remote) {
+    BeginCall(run.Options.Door ? run.Door.Node : 0, CallerAlias(), caller->BytesWrittenCounter());
+    // Saves go to the caller, never into a folder of the host.
+    SendSavesToCaller(caller);
+    if (run.Options.Door && run.Options.DoorPath != "-" && run.Door.MinutesLeft > 0) {
+      caller->SetTimeWarning(
+          caller->TickCount() + static_cast<uint64_t>(run.Door.MinutesLeft - 1) * 60000u,
+          "One minute left: the call ends in a minute.");
+    }
+  }
+#endif
   SetMenuKeyHandler(HotKeyHandler);
   ApplyAsciiSuffix();
   try {
@@ -356,6 +489,10 @@ int RunMagazine(int argc, char** argv) {
         !Cp437Terminal()) {
       WriteLine("Terminal shows neither UTF-8 nor CP437: try --utf8, --cp437 or a UTF-8 locale");
       Delay(3000);
+    } else if (run.Options.Door) {
+      // The door's own greeting: whom it serves and what it sends.
+      WriteLine(DoorGreeting(*caller));
+      Delay(1500);
     }
 #endif
     ShowLogo();
@@ -365,6 +502,9 @@ int RunMagazine(int argc, char** argv) {
     // The reader pressed X somewhere: every menu has closed on the way here.
   }
   ShutDown();
+#if VORA_TERMINAL_PLATFORM
+  EndCall(CallEnd::ExitKey);
+#endif
   return 0;
 }
 

@@ -32,7 +32,7 @@ scripts/install-deps.sh --web
 # needs (acorn and others) only here.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-# --- the page's packages: xterm.js and libopenmpt for WebAssembly -----------------
+# --- the page's packages: xterm.js, its WebGL renderer, libopenmpt for WebAssembly --
 # The packages are the same for every build: kept in build-web/ once.
 npm_dir=$root/build-web/npm
 mkdir -p "$npm_dir"
@@ -54,10 +54,12 @@ mkdir -p "$site/licenses"
 cp "$out/wasm/vora.js" "$out/wasm/vora.wasm" "$site/"
 cp web/index.html web/page.js web/page.css "$site/"
 cp "$modules/@xterm/xterm/lib/xterm.js" "$modules/@xterm/xterm/css/xterm.css" "$site/"
+cp "$modules/@xterm/addon-webgl/lib/addon-webgl.js" "$site/"
 cp "$modules/chiptune3/libopenmpt.worklet.js" "$site/"
 
 # The licences of everything the site ships.
 cp "$modules/@xterm/xterm/LICENSE" "$site/licenses/xterm.js.txt"
+cp "$modules/@xterm/addon-webgl/LICENSE" "$site/licenses/xterm-addon-webgl.txt"
 cp "$modules/chiptune3/LICENSE" "$site/licenses/chiptune3.txt"
 cp web/licenses/libopenmpt.txt "$site/licenses/libopenmpt.txt"
 cp /usr/share/doc/emscripten/copyright "$site/licenses/emscripten.txt"
@@ -70,6 +72,7 @@ cat >"$site/licenses/index.html" <<'HTML'
 <ul>
 <li><a href="../">vora</a>: the magazine itself (vora.js, vora.wasm, page.js, page.css, index.html)</li>
 <li><a href="xterm.js.txt">xterm.js</a> (xterm.js, xterm.css): MIT</li>
+<li><a href="xterm-addon-webgl.txt">xterm.js WebGL renderer</a> (addon-webgl.js): MIT</li>
 <li><a href="libopenmpt.txt">libopenmpt</a> (inside libopenmpt.worklet.js): BSD 3-clause</li>
 <li><a href="chiptune3.txt">chiptune3</a> (its build of libopenmpt for audio worklets,
 libopenmpt.worklet.js): MIT</li>

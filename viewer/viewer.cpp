@@ -99,15 +99,20 @@ void ShowSaveResult(const TViewState& view, const SaveResult& result) {
   const uint8_t top = view.FirstRow;
   constexpr std::size_t kWidth = 70;
   // Paths are in the names' encoding; the screen shows code page 437.
-  const std::string& said = result.Saved ? result.Path : result.Error;
-  std::string text = NamesInUtf8() ? Utf8ToCp437(said) : said;
+  const std::string& said = !result.Message.empty() ? result.Message
+                            : result.Saved          ? result.Path
+                                                    : result.Error;
+  std::string text = NamesInUtf8() && result.Message.empty() ? Utf8ToCp437(said) : said;
   std::vector<std::string> lines;
   while (!text.empty() && lines.size() < 4) {
     lines.push_back(text.substr(0, kWidth));
     text.erase(0, std::min(text.size(), kWidth));
   }
   DrawWindowBox(3, static_cast<uint8_t>(top + 2), 78, static_cast<uint8_t>(top + 11), 0);
-  WriteXY(5, static_cast<uint8_t>(top + 3), 31, result.Saved ? "Saved as" : "Not saved");
+  const std::string heading = !result.Heading.empty() ? result.Heading
+                              : result.Saved          ? "Saved as"
+                                                      : "Not saved";
+  WriteXY(5, static_cast<uint8_t>(top + 3), 31, heading);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     WriteXY(6, static_cast<uint8_t>(top + 5 + i), 112, lines[i]);
   }
@@ -266,6 +271,11 @@ const char* const kSaveNameRules =
 const char* const kSaveNameRules = "(no '/', no control characters, not blank)";
 #endif
 
+std::string SaveNameRefusal(const std::string& name, bool utf8) {
+  return "\"" + (utf8 ? Cp437ToUtf8(name) : name) + "\" cannot be a file name here " +
+         kSaveNameRules;
+}
+
 bool IsSafeSaveName(const std::string& name) {
 #ifdef _WIN32
   // Windows has rules of its own: reserved device names, drive colons, backslashes.
@@ -332,16 +342,11 @@ void SetSaveDelivery(SaveDelivery delivery) {
   saveDelivery = delivery;
 }
 
-std::string RefusedSaveName(const std::string& name) {
-  return "\"" + (NamesInUtf8() ? Cp437ToUtf8(name) : name) + "\" cannot be a file name here " +
-         kSaveNameRules;
-}
-
 SaveResult SaveArticleAs(const std::string& source, const std::string& name) {
   SaveResult result;
   const std::string named = NamesInUtf8() ? Cp437ToUtf8(name) : name;
   if (!IsSafeSaveName(name)) {
-    result.Error = RefusedSaveName(name);
+    result.Error = SaveNameRefusal(name, NamesInUtf8());
     return result;
   }
   // The program's folder first; a folder that refuses new files (read-only, or
@@ -386,6 +391,12 @@ std::string StripAnsiColors(const std::string& text) {
   return result;
 }
 
+namespace {
+// Copies the text of in to out as a save does, blockSize bytes at a time;
+// closes both. why: errno on failure.
+bool CopyAsText(int in, int out, bool utf8, std::size_t blockSize, int& why);
+}  // namespace
+
 bool SaveAsText(const std::string& source, const std::string& target, bool utf8, int* error,
                 std::size_t blockSize) {
   int ignored = 0;
@@ -415,7 +426,27 @@ bool SaveAsText(const std::string& source, const std::string& target, bool utf8,
     close(in);
     return false;
   }
+  const bool ok = CopyAsText(in, out, utf8, blockSize, why);
+  if (!ok) RemovePath(target.c_str());  // no partial copy is left behind
+  return ok;
+}
 
+bool SaveAsTextTo(const std::string& source, int out, bool utf8, int* error) {
+  int ignored = 0;
+  int& why = error != nullptr ? *error : ignored;
+  why = 0;
+  const int in = OpenRetrying(source.c_str(), O_RDONLY | kOpenRaw);
+  if (in < 0) {
+    why = errno;
+    close(out);
+    return false;
+  }
+  return CopyAsText(in, out, utf8, kSaveBlockSize, why);
+}
+
+namespace {
+
+bool CopyAsText(int in, int out, bool utf8, std::size_t blockSize, int& why) {
   std::string pending;  // output gathered before it is written
   std::string line;     // the current line, at most 255 characters
   bool lineOpen = false;
@@ -475,9 +506,10 @@ bool SaveAsText(const std::string& source, const std::string& target, bool utf8,
     why = errno;
     ok = false;
   }
-  if (!ok) RemovePath(target.c_str());  // no partial copy is left behind
   return ok;
 }
+
+}  // namespace
 
 bool FileExists(const std::string& name) {
   return IsFileNotFolder(name.c_str());

@@ -66,7 +66,15 @@ struct SaveResult {
   bool Saved = false;
   std::string Path;   // the full path of the file written (or tried)
   std::string Error;  // why nothing was written: the path and the reason
+  // Where the save went elsewhere (to a remote caller): the window's title
+  // and its text (code page 437), in place of the path or the error.
+  std::string Heading;
+  std::string Message;
 };
+
+// The sentence that refuses a name IsSafeSaveName does not take (the name in
+// UTF-8 when utf8).
+std::string SaveNameRefusal(const std::string& name, bool utf8);
 
 // The save step of the viewer: the source saved as plain text under name (typed
 // in code page 437; the file named in UTF-8 in a UTF-8 locale and always on
@@ -78,12 +86,10 @@ SaveResult SaveArticleAs(const std::string& source, const std::string& name);
 // SaveArticleAs(...).Saved.
 bool SaveArticle(const std::string& source, const std::string& name);
 
-// Why name is refused as the name of a save (see IsSafeSaveName), for the save window.
-std::string RefusedSaveName(const std::string& name);
-
-// Where the viewer's save goes when it is not a file in SaveDirectory(): in the
-// browser the text is offered as a download. The delivery gets the source and
-// the name typed and says what happened, as SaveArticleAs does. Null (the
+// Where the viewer's save goes when it is not a file on this machine: in a
+// remote session (a door, SSH) it is sent to the caller's terminal, in the
+// browser it is offered as a download. The delivery gets the source and the
+// name typed and says what happened, as SaveArticleAs does. Null (the
 // default): SaveArticleAs.
 using SaveDelivery = SaveResult (*)(const std::string& source, const std::string& name);
 void SetSaveDelivery(SaveDelivery delivery);
@@ -99,6 +105,10 @@ void SetSaveDelivery(SaveDelivery delivery);
 inline constexpr std::size_t kSaveBlockSize = 65536;
 bool SaveAsText(const std::string& source, const std::string& target, bool utf8 = false,
                 int* error = nullptr, std::size_t blockSize = kSaveBlockSize);
+// The same copy into out, an open file descriptor that it closes (a file
+// made relative to a folder's handle). False with *error set on failure; the
+// caller removes the file then.
+bool SaveAsTextTo(const std::string& source, int out, bool utf8 = false, int* error = nullptr);
 
 // The text without everything from an ESC through the next "m" (and without the
 // rest after an ESC that no "m" follows).

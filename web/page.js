@@ -46,6 +46,12 @@
   args.push(...switches);
 
   // --- the terminal: 80 x 25, scaled to the window, never reflowed ---
+  if (typeof Terminal !== 'function') {
+    problem('The magazine could not start: its terminal, xterm.js, was not found next to ' +
+            'this page. Serve every file of the site (build-web/site) from one folder and ' +
+            'reload.');
+    return;
+  }
   const term = new Terminal({
     cols: 80, rows: 25, scrollback: 0, cursorBlink: false, cursorStyle: 'block',
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
@@ -56,7 +62,41 @@
   });
   vora.terminal = term;
   term.open(document.getElementById('screen'));
+  // The WebGL renderer draws every cell on whole device pixels, blocks and
+  // shades as exact pixel patterns. It is used where the graphics are the
+  // hardware's: WebGL done in software (SwiftShader, llvmpipe) costs the page
+  // ten times the CPU of the terminal's own DOM renderer, which then draws
+  // instead (as it does when the WebGL context is lost), at the price of
+  // hairline seams between cells at some sizes.
+  function hardwareWebgl() {
+    try {
+      const gl = document.createElement('canvas').getContext('webgl2');
+      if (!gl) return false;
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return !/swiftshader|llvmpipe|softpipe|software/i.test(name);
+    } catch (e) {
+      return false;
+    }
+  }
+  if (window.WebglAddon && hardwareWebgl()) {
+    try {
+      const webgl = new WebglAddon.WebglAddon();
+      webgl.onContextLoss(() => webgl.dispose());
+      term.loadAddon(webgl);
+    } catch (e) {
+      console.info('vora: no WebGL, the terminal draws with the DOM renderer');
+    }
+  }
   term.write('\x1b[?25l');  // hidden until the program shows it
+  // The console's bell, seen rather than heard.
+  term.onBell(() => {
+    const screen = document.getElementById('screen');
+    screen.classList.add('bell');
+    setTimeout(() => screen.classList.remove('bell'), 120);
+  });
 
   // The font size comes nearest to filling the window (the terminal measures
   // its cells anew on the next frame). Only where even that spills over the
@@ -70,15 +110,20 @@
     const w = cells.offsetWidth, h = cells.offsetHeight;
     if (!w || !h) return;
     const scale = Math.min(stage.clientWidth / w, stage.clientHeight / h);
-    const size = Math.max(4, Math.floor(term.options.fontSize * scale * 2) / 2);
-    if (fitRounds < 4 && size !== term.options.fontSize && Math.abs(scale - 1) > 0.03) {
+    let size = term.options.fontSize;
+    if (scale < 1 || scale > 1.03) size = Math.max(4, Math.floor(size * scale * 2) / 2);
+    if (fitRounds < 6 && size !== term.options.fontSize) {
       fitRounds++;
       term.options.fontSize = size;
       requestAnimationFrame(fit);
       return;
     }
     fitRounds = 0;
-    screenBox.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
+    // Centred on whole pixels: a cell edge between two pixels shows as a seam.
+    const shown = Math.min(scale, 1);
+    screenBox.style.transform = shown < 1 ? 'scale(' + shown + ')' : '';
+    screenBox.style.left = Math.floor((stage.clientWidth - w * shown) / 2) + 'px';
+    screenBox.style.top = Math.floor((stage.clientHeight - h * shown) / 2) + 'px';
   }
   window.addEventListener('resize', () => { fitRounds = 0; requestAnimationFrame(fit); });
   requestAnimationFrame(fit);
@@ -166,12 +211,17 @@
         this.node.connect(this.gain);
         for (const [message, transfer] of this.pending) this.node.port.postMessage(message, transfer);
         this.pending = [];
-      }).catch((e) => console.error('vora music: the audio processor did not load:', e));
+        this.started();
+      }).catch((e) => {
+        console.error('vora music: the audio processor did not load:', e);
+        statusLine.textContent = 'no sound: the music player (libopenmpt.worklet.js) did not load';
+      });
       context.onstatechange = () => this.started();
       this.started();
     },
+    // Sound has started once the output runs and the processor is in place.
     started() {
-      if (!this.context || this.context.state !== 'running' || vora.audio) return;
+      if (!this.node || this.context.state !== 'running' || vora.audio) return;
       vora.audio = { context: this.context, analyser: this.analyser };
       statusLine.textContent = '';
     },
@@ -288,6 +338,14 @@
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
+  // A page opened as a file may not fetch its program (browsers refuse it, and
+  // the refusal reaches no handler): it says so at once.
+  if (location.protocol === 'file:') {
+    problem('The magazine cannot start from a file: its program must be fetched from a web ' +
+            'server. Serve the folder, for example with "python3 -m http.server -d ' +
+            'build-web/site", and open the address it gives.');
+    return;
+  }
   const program = document.createElement('script');
   program.src = 'vora.js';
   program.onerror = () => problem('The magazine could not start: its program (vora.js, next ' +

@@ -114,7 +114,20 @@ TerminalDevice::TerminalDevice(Config config) : config_(std::move(config)), enco
     bytesWritten_ += session_->BytesWritten();
   }
   // From here on a throw destroys session_, which gives the terminal back.
+  if (config_.Telnet && !config_.Sink) {
+    // Offered before the questions: the client's answers (its window size
+    // among them) come ahead of the terminal's.
+    const std::string greeting = telnet_.Greeting();
+    uint64_t written = 0;
+    WriteOut(greeting.data(), greeting.size(), 1000, written);
+    bytesWritten_ += written;
+  }
   Probe();
+  int nawsCols = 0, nawsRows = 0;
+  if (telnet_.TakeSize(nawsCols, nawsRows)) {
+    config_.Cols = nawsCols;
+    config_.Rows = nawsRows;
+  }
   EncoderOptions encoding = Encoding();
   if (session_ && config_.BbsTerminal && !config_.Utf8 && !config_.TrueColor &&
       !config_.Colours256) {
@@ -168,7 +181,8 @@ void TerminalDevice::Probe() {
   request.Colours = config_.ProbeColours;
   request.Size = config_.ProbeSize;
   const int out = config_.OutFd >= 0 ? config_.OutFd : config_.InFd;
-  const ProbeResult r = ProbeTerminal(config_.InFd, out, request, config_.ProbeTimeoutMs);
+  const ProbeResult r = ProbeTerminal(config_.InFd, out, request, config_.ProbeTimeoutMs,
+                                      config_.Telnet ? &telnet_ : nullptr);
   bytesWritten_ += ProbeQuery(request).size();
   probedUtf8_ = r.Utf8;
   if (r.Utf8 >= 0) config_.Utf8 = r.Utf8 == 1;
@@ -219,7 +233,17 @@ void TerminalDevice::SetLimitHandler(void (*handler)(LimitReached)) {
   g_limitHandler.store(handler);
 }
 
+void TerminalDevice::SetTimeWarning(uint64_t atMs, const std::string& text) {
+  warnAtMs_ = atMs;
+  warnText_ = text;
+}
+
 void TerminalDevice::CheckLimits() {
+  if (warnAtMs_ != 0 && TickCount() >= warnAtMs_) {
+    warnAtMs_ = 0;
+    ShowNotice(warnText_, 15000);
+    Sync();
+  }
   const LimitReached reached = vora::CheckLimits(config_.Limits, TickCount(), lastInputMs_);
   if (reached == LimitReached::None) return;
   config_.Limits = SessionLimits{};  // once: the handler's own waits must not come back here
@@ -331,6 +355,30 @@ uint32_t TerminalDevice::HeldState() const {
 #endif
 }
 
+void TerminalDevice::FromConnection(const uint8_t* buf, std::size_t n, std::string& data) {
+  if (!config_.Telnet) {
+    data.append(reinterpret_cast<const char*>(buf), n);
+    return;
+  }
+  telnet_.Feed(buf, n, data);
+  const std::string replies = telnet_.TakeReplies();
+  if (!replies.empty() && config_.Sink) {
+    config_.Sink(replies);
+    bytesWritten_ += replies.size();
+  } else if (!replies.empty() && !outputBroken_) {
+    uint64_t written = 0;
+    WriteOut(replies.data(), replies.size(), 1000, written);
+    bytesWritten_ += written;
+  }
+  int cols = 0, rows = 0;
+  if (telnet_.TakeSize(cols, rows)) {
+    // The caller's window changed size: as SIGWINCH is locally.
+    config_.Cols = cols;
+    config_.Rows = rows;
+    HandleResize();
+  }
+}
+
 void TerminalDevice::ReadInput() {
   uint8_t buf[4096];
   const ssize_t n = read(config_.InFd, buf, sizeof buf);
@@ -339,6 +387,9 @@ void TerminalDevice::ReadInput() {
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) return;
     HangUp();
   }
+  std::string data;
+  FromConnection(buf, static_cast<std::size_t>(n), data);
+  if (data.empty()) return;  // only telnet's own talk: no key
   lastInputMs_ = TickCount();
   if (noticeActive_) {
     // The key that answers the notice only takes it away.
@@ -347,7 +398,64 @@ void TerminalDevice::ReadInput() {
     MarkDirty(0, 0, kCols - 1);
     return;
   }
-  decoder_.Feed(buf, static_cast<std::size_t>(n), TickCount(), HeldState());
+  decoder_.Feed(data, TickCount(), HeldState());
+}
+
+bool TerminalDevice::ReadConnection(std::string& data) {
+  uint8_t buf[4096];
+  for (;;) {
+    const ssize_t n = read(config_.InFd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;
+    FromConnection(buf, static_cast<std::size_t>(n), data);
+    return true;
+  }
+}
+
+bool TerminalDevice::WriteConnection(std::string_view data, int ms) {
+  if (config_.Sink) {
+    config_.Sink(config_.Telnet ? TelnetFilter::Escape(data) : std::string(data));
+    bytesWritten_ += data.size();
+    return true;
+  }
+  if (outputBroken_) return false;
+  uint64_t written = 0;
+  bool ok = true;
+  if (config_.Telnet && data.find('\xff') != std::string_view::npos) {
+    const std::string escaped = TelnetFilter::Escape(data);
+    ok = WriteOut(escaped.data(), escaped.size(), ms, written);
+  } else {
+    ok = WriteOut(data.data(), data.size(), ms, written);
+  }
+  bytesWritten_ += written;
+  return ok;
+}
+
+void TerminalDevice::Repaint() {
+  encoder_.Forget();
+  InvalidateAll();
+  lastInputMs_ = TickCount();
+}
+
+bool TerminalDevice::WriteOut(const char* p, std::size_t left, int waitMs, uint64_t& written) {
+  while (left > 0) {
+    const ssize_t n = write(config_.OutFd, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+      written += static_cast<uint64_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd pfd{config_.OutFd, POLLOUT, 0};
+      if (poll(&pfd, 1, waitMs) <= 0) return false;
+    } else {
+      outputBroken_ = true;  // the caller is gone; input notices and ends the program
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TerminalDevice::WaitInput(uint32_t timeoutMs) {
@@ -364,8 +472,18 @@ bool TerminalDevice::WaitInput(uint32_t timeoutMs) {
     }
     // An incomplete sequence bounds the wait: its escape timeout may run out
     // first; and so does the first limit of the session.
+    const uint32_t warnBound =
+        warnAtMs_ == 0
+            ? kInfinite
+            : static_cast<uint32_t>(
+                  warnAtMs_ > now ? std::min<uint64_t>(warnAtMs_ - now, kInfinite - 1) : 0);
+    const uint32_t noticeBound =
+        shortNoticeEndMs_ == 0
+            ? kInfinite
+            : static_cast<uint32_t>(shortNoticeEndMs_ > now ? shortNoticeEndMs_ - now : 0);
     for (const uint32_t bound :
-         {decoder_.MsUntilExpiry(now), MsUntilLimit(config_.Limits, now, lastInputMs_)}) {
+         {decoder_.MsUntilExpiry(now), MsUntilLimit(config_.Limits, now, lastInputMs_), noticeBound,
+          warnBound}) {
       if (bound != kInfinite && (wait < 0 || static_cast<int>(bound) < wait)) {
         wait = static_cast<int>(bound);
       }
@@ -383,6 +501,7 @@ bool TerminalDevice::WaitInput(uint32_t timeoutMs) {
         HangUp();
       }
     }
+    if (shortNoticeEndMs_ != 0 && TickCount() >= shortNoticeEndMs_) Sync();  // the notice goes
     // Bytes already waiting are read before an escape timeout is judged.
     decoder_.Expire(TickCount());
     if (decoder_.EventCount() > 0) return true;

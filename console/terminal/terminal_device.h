@@ -23,6 +23,7 @@
 #include "console/terminal/cell_grid.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/screen_encoder.h"
+#include "console/terminal/telnet_filter.h"
 #include "console/terminal/terminal_session.h"
 
 namespace vora {
@@ -67,6 +68,9 @@ class TerminalDevice : public ConsoleDevice {
     bool BbsTerminal = false;
     // How long the terminal has to answer.
     int ProbeTimeoutMs = 500;
+    // The connection speaks telnet (a BBS's socket): negotiation is taken off
+    // the input and answered, NAWS gives the size, output 255 is doubled.
+    bool Telnet = false;
     // The time granted and the idle limit; the limit handler ends the program.
     SessionLimits Limits;
   };
@@ -74,6 +78,8 @@ class TerminalDevice : public ConsoleDevice {
   // What the probe found: whether the terminal decodes UTF-8 (1), does not
   // (0), or was not asked or did not say (-1).
   int ProbedUtf8() const { return probedUtf8_; }
+  // Whether text goes out as UTF-8 (else code page 437), as finally settled.
+  bool SendsUtf8() const { return config_.Utf8; }
 
   // True when standard input and standard output are both terminals.
   static bool IsTerminal();
@@ -152,12 +158,37 @@ class TerminalDevice : public ConsoleDevice {
   const ScreenCell& Cell(int x, int y) const;
   // Bytes sent to the terminal since the device was made.
   uint64_t BytesWritten() const { return bytesWritten_; }
+  // The same count, to be read later (a log line written at the very end).
+  const uint64_t* BytesWrittenCounter() const { return &bytesWritten_; }
+  // At the tick atMs (TickCount), text is shown as a notice (ShowNotice) for
+  // a while: the time granted is about to run out. 0 removes it.
+  void SetTimeWarning(uint64_t atMs, const std::string& text);
   int TerminalCols() const { return termCols_; }
   int TerminalRows() const { return termRows_; }
   // Whether the too-small notice is on the terminal's first row.
   bool NoticeShown() const { return noticeActive_; }
   // Reads the window size again and repaints everything, as on SIGWINCH.
   void HandleResize();
+  // Shows text on the first row for ms milliseconds over whatever is there,
+  // without taking a key (the too-small notice, when up, stays first).
+  void ShowNotice(const std::string& text, uint32_t ms);
+
+  // --- the connection itself, for a file transfer that takes it over ---
+  // The descriptor to poll for what the caller sends.
+  int InputFd() const { return config_.InFd; }
+  // Sends what is pending, so the connection carries nothing of the screen
+  // while a transfer has it.
+  void Flush() { SendAll(false); }
+  // Reads what the caller sent, with the telnet layer taken off (a NAWS is a
+  // resize, as always). False when the connection is gone.
+  bool ReadConnection(std::string& data);
+  // Writes bytes to the caller as they are, 255 doubled on telnet, waiting
+  // as long as ms for a connection that does not take them. False when the
+  // connection is gone or stays full.
+  bool WriteConnection(std::string_view data, int ms = 10000);
+  // After a transfer: what the caller's terminal shows is unknown; the next
+  // send clears it and paints everything. Counts as input for the idle limit.
+  void Repaint();
 
  private:
   struct Span {
@@ -201,6 +232,10 @@ class TerminalDevice : public ConsoleDevice {
   void Probe();
   EncoderOptions Encoding() const;
   void CheckLimits();
+  // Writes bytes the device composed (or a telnet answer) to OutFd; false when it is gone.
+  bool WriteOut(const char* data, std::size_t size, int waitMs, uint64_t& written);
+  // Takes bytes from the connection through the telnet layer, answering its negotiation.
+  void FromConnection(const uint8_t* buf, std::size_t n, std::string& data);
 
   Config config_;
   bool ownsFd_ = false;
@@ -227,6 +262,12 @@ class TerminalDevice : public ConsoleDevice {
   bool noticeActive_ = false;
   bool noticeDismissed_ = false;
   std::string noticeText_;
+  // The short notice of ShowNotice, and the tick it goes at (0: none).
+  std::string shortNotice_;
+  uint64_t shortNoticeEndMs_ = 0;
+  TelnetFilter telnet_;
+  uint64_t warnAtMs_ = 0;
+  std::string warnText_;
 
   ScreenEncoder encoder_;
   uint64_t bytesWritten_ = 0;

@@ -196,11 +196,14 @@ void TerminalDevice::ComposeRow(int y, Span span) {
   // on the first row.
   ScreenCell frame[kCols];
   const ScreenCell* row = grid_.Row(y);
-  if (y == 0 && noticeActive_) {
+  const bool shortNotice = shortNoticeEndMs_ != 0;
+  if (y == 0 && (noticeActive_ || shortNotice)) {
+    const std::string& text = noticeActive_ ? noticeText_ : shortNotice_;
     for (int x = 0; x < kCols; ++x) {
       const auto i = static_cast<std::size_t>(x);
-      frame[x] = ScreenCell{static_cast<uint16_t>(i < noticeText_.size() ? noticeText_[i] : ' '),
-                            kNoticeAttr};
+      frame[x] =
+          ScreenCell{static_cast<uint16_t>(static_cast<uint8_t>(i < text.size() ? text[i] : ' ')),
+                     kNoticeAttr};
     }
   } else {
     for (int x = 0; x < kCols; ++x) frame[x] = Shown(row[x]);
@@ -213,8 +216,18 @@ void TerminalDevice::Sync() {
   SendAll(false);
 }
 
+void TerminalDevice::ShowNotice(const std::string& text, uint32_t ms) {
+  shortNotice_ = text;
+  shortNoticeEndMs_ = TickCount() + std::max<uint32_t>(ms, 1);
+  MarkDirty(0, 0, kCols - 1);
+}
+
 void TerminalDevice::SendAll(bool leaving) {
   ProcessSignals();
+  if (shortNoticeEndMs_ != 0 && (leaving || TickCount() >= shortNoticeEndMs_)) {
+    shortNoticeEndMs_ = 0;  // the row shows the grid's cells again
+    MarkDirty(0, 0, kCols - 1);
+  }
   SendScroll();
   if (clearPending_) {
     // A terminal of exactly the console's size is cleared to the console's
@@ -258,31 +271,21 @@ void TerminalDevice::FlushOut() {
   if (out.empty()) return;
   bool complete = true;
   if (config_.Sink) {
-    config_.Sink(out);
-    bytesWritten_ += out.size();
+    const std::string escaped = config_.Telnet ? TelnetFilter::Escape(out) : std::string();
+    config_.Sink(config_.Telnet ? escaped : out);
+    bytesWritten_ += config_.Telnet ? escaped.size() : out.size();
   } else if (!outputBroken_) {
-    const char* p = out.data();
-    std::size_t left = out.size();
-    while (left > 0) {
-      const ssize_t n = write(config_.OutFd, p, left);
-      if (n > 0) {
-        p += n;
-        left -= static_cast<std::size_t>(n);
-        bytesWritten_ += static_cast<uint64_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd pfd{config_.OutFd, POLLOUT, 0};
-        if (poll(&pfd, 1, 1000) <= 0) {
-          complete = false;
-          break;
-        }
-      } else {
-        // The terminal is gone; input notices and ends the program.
-        outputBroken_ = true;
-        break;
-      }
+    // On telnet the byte 255 is the command escape: a cell that sends it
+    // (code page 437's no-break space) goes out doubled.
+    std::string escaped;
+    std::string_view send = out;
+    if (config_.Telnet && out.find('\xff') != std::string::npos) {
+      escaped = TelnetFilter::Escape(out);
+      send = escaped;
     }
+    uint64_t written = 0;
+    complete = WriteOut(send.data(), send.size(), 1000, written) || outputBroken_;
+    bytesWritten_ += written;
   }
   out.clear();
   if (!complete) {

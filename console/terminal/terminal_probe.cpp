@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "base/key_codes.h"
+#include "console/terminal/telnet_filter.h"
 
 namespace vora {
 
@@ -135,7 +136,8 @@ ProbeResult ProbeReader::Result() const {
   return r;
 }
 
-ProbeResult ProbeTerminal(int inFd, int outFd, const ProbeRequest& request, int timeoutMs) {
+ProbeResult ProbeTerminal(int inFd, int outFd, const ProbeRequest& request, int timeoutMs,
+                          TelnetFilter* telnet) {
   ProbeReader reader(request);
   const std::string query = ProbeQuery(request);
   std::size_t sent = 0;
@@ -159,7 +161,20 @@ ProbeResult ProbeTerminal(int inFd, int outFd, const ProbeRequest& request, int 
     const ssize_t n = read(inFd, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;  // end of input: the caller finds out on its next read
-    reader.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    if (telnet == nullptr) {
+      reader.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+      continue;
+    }
+    std::string data;
+    telnet->Feed(reinterpret_cast<const uint8_t*>(buf), static_cast<std::size_t>(n), data);
+    const std::string replies = telnet->TakeReplies();
+    for (std::size_t done = 0; done < replies.size();) {
+      const ssize_t w = write(outFd, replies.data() + done, replies.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    reader.Feed(data);
   }
   return reader.Result();
 }

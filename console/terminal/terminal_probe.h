@@ -14,6 +14,8 @@
 
 namespace vora {
 
+class TelnetFilter;
+
 struct ProbeRequest {
   bool Encoding = true;
   bool Colours = true;
@@ -55,7 +57,10 @@ class ProbeReader {
 
 // Sends the query to outFd and reads inFd for the answers, up to timeoutMs in
 // all. Neither descriptor's settings are changed: a terminal must already be
-// in raw mode (a socket or pipe needs nothing).
-ProbeResult ProbeTerminal(int inFd, int outFd, const ProbeRequest& request, int timeoutMs);
+// in raw mode (a socket or pipe needs nothing). With telnet, what comes in
+// passes through that layer first (its answers to the client's negotiation
+// are written to outFd at once).
+ProbeResult ProbeTerminal(int inFd, int outFd, const ProbeRequest& request, int timeoutMs,
+                          TelnetFilter* telnet = nullptr);
 
 }  // namespace vora

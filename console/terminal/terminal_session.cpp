@@ -144,8 +144,11 @@ void SetAction(int sig, void (*handler)(int), int flags) noexcept {
   sigaction(sig, &sa, nullptr);
 }
 
+std::atomic<int> g_caughtSignal{0};
+
 void OnFatalSignal(int sig) {
   const int savedErrno = errno;
+  g_caughtSignal.store(sig);
   // The files first: they must go even if the terminal cannot be given back.
   TerminalSession::RunSignalCleanup();
   TerminalSession::Restore();
@@ -360,6 +363,10 @@ void TerminalSession::Restore() noexcept {
 
 void TerminalSession::SetSignalCleanup(void (*hook)()) {
   g_cleanupHook.store(hook);
+}
+
+int TerminalSession::CaughtSignal() {
+  return g_caughtSignal.load();
 }
 
 void TerminalSession::RunSignalCleanup() {

@@ -65,6 +65,9 @@ class TerminalSession {
   // async-signal-safe. Null removes it.
   static void SetSignalCleanup(void (*hook)());
   static void RunSignalCleanup();
+  // The termination or crash signal being handled, 0 when none (for the
+  // cleanup hook, which runs inside the handler).
+  static int CaughtSignal();
   // handler runs when the terminal goes away and must end the program.
   static void SetHangupHandler(void (*handler)());
   // The terminal went away: the hang-up handler (once), else the cleanup

@@ -20,14 +20,13 @@ void RestorePlatformConsole() noexcept {}
 
 void SetPlatformSignalCleanup(void (* /*hook*/)()) {}
 
-// The page's files and the music's script go with the page: nothing to unload.
+void SetConsoleLostHandler(void (* /*handler*/)()) {}
+
+// The page's music is in its audio worklet, which the page itself ends.
 void SetPlatformUnloadHook(void (* /*hook*/)()) {}
 
-// The page's terminal is always 80 by 25.
 std::string PlatformConsoleNotice() {
-  return std::string();
+  return "";
 }
-
-void SetConsoleLostHandler(void (* /*handler*/)()) {}
 
 }  // namespace vora

@@ -152,6 +152,11 @@ void WebDevice::Send() {
   out.clear();
 }
 
+void WebDevice::Bell() {
+  Send();
+  vora_page_write("\a", 1);
+}
+
 void WebDevice::Restore() {
   Send();
 }

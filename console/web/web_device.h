@@ -59,6 +59,8 @@ class WebDevice : public ConsoleDevice {
   void Sync() override;
   void Sleep(uint32_t ms) override;
   uint64_t TickCount() override;
+  // BEL after what is drawn so far; the page shows it as a short flash.
+  void Bell() override;
   void Restore() override;
 
  private:

@@ -99,7 +99,7 @@ TEST(StartsSilent, DoorsAndSshSessionsUnlessMusicIsAskedFor) {
 
 TEST(Usage, MoreLinesFitTheScreenAndEndEmpty) {
   for (const char* line : kMoreUsageLines) EXPECT_LE(std::string(line).size(), 79u) << line;
-  EXPECT_STREQ(kMoreUsageLines[4], "");
+  EXPECT_STREQ(kMoreUsageLines[7], "");
 }
 
 }  // namespace

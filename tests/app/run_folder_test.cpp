@@ -9,8 +9,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
+#include "app/platform_files.h"
 #include "app/temp_files.h"
 #include "tests/ui/screen_test_fixture.h"
 
@@ -185,6 +187,50 @@ TEST(RunFolderTest, RemovingTakesTheFilesAndThenTheFolder) {
   }
   RemoveTemporaryFilesNow();
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The folder is held, not named: one put in its place under the same name
+// (here of the same owner; any owner alike) neither receives the run's files
+// nor loses its own, and is not removed at the end; the held folder is
+// reached through its handle by its other name.
+TEST(RunFolderTest, AFolderSwappedInNeitherReceivesNorLosesFiles) {
+  TempDir dir;
+  EnvVar xdg("XDG_RUNTIME_DIR", dir.Dir());
+  std::string error;
+  const std::string folder = MakeRunFolder(error, "node7");
+  ASSERT_FALSE(folder.empty()) << error;
+  EXPECT_EQ(std::filesystem::path(folder).parent_path().filename().string().rfind("vora-node7-", 0),
+            0u)
+      << folder;
+  const std::string real = folder.substr(0, folder.size() - 1);
+  const std::string moved = dir.Dir() + "/moved";
+  ASSERT_EQ(rename(real.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+  std::ofstream(real + "/theirs") << "theirs";
+
+  const uint8_t data[] = {'o', 'u', 'r', 's'};
+  EXPECT_EQ(WriteFileReplacing(folder + "menu1.ans", data, sizeof data), "");
+  EXPECT_TRUE(IsExistingFile(folder + "menu1.ans"));
+  EXPECT_FALSE(std::filesystem::exists(real + "/menu1.ans"));
+  EXPECT_TRUE(std::filesystem::exists(moved + "/menu1.ans"));
+  // What the program reads goes through the handle too.
+  const std::string held = RunFolderViaHandle();
+  ASSERT_FALSE(held.empty());
+  std::ifstream in(held + "menu1.ans");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "ours");
+  // Messages name the folder by its own path.
+  EXPECT_EQ(ShownPath(held + "menu1.ans"), folder + "menu1.ans");
+  EXPECT_EQ(ShownPath("/elsewhere/x"), "/elsewhere/x");
+  // Removing a file of the run and then everything leaves the other folder whole.
+  RemoveFile(folder + "theirs");
+  EXPECT_TRUE(std::filesystem::exists(real + "/theirs"));
+  RemoveTemporaryFilesNow();
+  EXPECT_TRUE(std::filesystem::exists(real + "/theirs"));
+  EXPECT_FALSE(std::filesystem::exists(moved + "/menu1.ans"));
+  std::filesystem::remove_all(real);
+  rmdir(moved.c_str());
 }
 
 TEST(RunFolderTest, AFolderThatCannotBeMadeIsNamedWithTheReason) {

@@ -616,6 +616,74 @@ class TerminalInput : public ::testing::Test {
   std::unique_ptr<TerminalDevice> dev;
 };
 
+// The telnet layer inside the device: negotiation and NAWS never reach the
+// keys, NAWS is a resize, IAC IAC is the byte 255, a 255 sent goes doubled.
+class TelnetInput : public ::testing::Test {
+ protected:
+  TelnetInput() {
+    EXPECT_EQ(pipe(fds), 0);
+    TerminalDevice::Config c = cap.Config();
+    c.InFd = fds[0];
+    c.Telnet = true;
+    c.Utf8 = false;
+    dev = std::make_unique<TerminalDevice>(c);
+  }
+  ~TelnetInput() override {
+    dev.reset();
+    close(fds[0]);
+    close(fds[1]);
+  }
+  void Send(const std::string& s) {
+    ASSERT_EQ(write(fds[1], s.data(), s.size()), static_cast<ssize_t>(s.size()));
+  }
+  std::vector<uint8_t> Keys() {
+    std::vector<uint8_t> keys;
+    dev->PendingEvents();
+    InputEvent ev;
+    while (dev->ReadInputEvent(ev)) keys.push_back(ev.Char);
+    return keys;
+  }
+  int fds[2] = {-1, -1};
+  Captured cap;
+  std::unique_ptr<TerminalDevice> dev;
+};
+
+TEST_F(TelnetInput, NawsIsAResizeAndNoKey) {
+  dev->Sync();
+  cap.Take();
+  EXPECT_EQ(dev->TerminalCols(), 80);
+  Send(
+      std::string("a\xff\xfa\x1f\x00\x64\x00\x28\xff\xf0"
+                  "b",
+                  11));
+  EXPECT_EQ(Keys(), (std::vector<uint8_t>{'a', 'b'}));
+  EXPECT_EQ(dev->TerminalCols(), 100);
+  EXPECT_EQ(dev->TerminalRows(), 40);
+  // A resize paints everything again, as SIGWINCH does.
+  dev->Sync();
+  EXPECT_NE(cap.Take().find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(TelnetInput, NegotiationIsAnsweredAndIacIacIsAKey) {
+  Send("\xff\xfd\x18\xff\xff");  // DO TERMINAL-TYPE, then the data byte 255
+  EXPECT_EQ(Keys(), (std::vector<uint8_t>{255}));
+  EXPECT_EQ(cap.Take(), "\xff\xfc\x18");  // WONT TERMINAL-TYPE
+}
+
+// The screen never sends 255 (the encoder shows code page 437's no-break
+// space as a blank); what a transfer sends through the connection does.
+TEST_F(TelnetInput, ByteTwoFiftyFiveGoesOutDoubled) {
+  dev->Sync();
+  cap.Take();
+  ASSERT_TRUE(
+      dev->WriteConnection(std::string("a\xff"
+                                       "b\xff\xff",
+                                       5)));
+  EXPECT_EQ(cap.Take(), std::string("a\xff\xff"
+                                    "b\xff\xff\xff\xff",
+                                    8));
+}
+
 TEST_F(TerminalInput, WaitWakesWhenAByteArrives) {
   std::thread writer([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

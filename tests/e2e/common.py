@@ -20,9 +20,12 @@ USAGE = [
 ]
 # The switches for doors, remote sessions and character sets, after the lines above.
 MORE_USAGE = [
-    "  --door FILE     : run as a bbs door from DOOR32.SYS (- : stdin/out)",
+    "  --door FILE     : run as a bbs door (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF)",
+    "                    or - : on stdin/out without a drop file",
+    "  --telnet        : the door's connection speaks telnet",
+    "  --log FILE      : the door's call log to FILE (else stderr or syslog)",
     "  --idle MINUTES  : leave after so long without a key (door: 10, 0 never)",
-    "  --cp437, --utf8 : send code page 437 or utf-8 (else ask the terminal)",
+    "  --cp437, --utf8 : send code page 437 or utf-8 (else ask; a door: 437)",
     "  --music         : music even in a door or over ssh (it plays on the host)",
     "",
 ]

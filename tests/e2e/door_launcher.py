@@ -11,11 +11,16 @@ exit status goes into the file "status" of the folder, its standard error into
 when the magazine had ended into "clock" (written before "status").
 
     door_launcher.py --bin VORA --dir FOLDER [--emulation N] [--minutes N]
-                     [--stdio] [--port-file FILE] [-- more magazine arguments]
+                     [--stdio] [--drop door32|doorsys|dorinfo] [--alias NAME]
+                     [--no-negotiation [--wait SECONDS]]
+                     [--port-file FILE] [-- more magazine arguments]
 
 --stdio hands the connection over as standard input and output instead
-(--door -, as an inetd-style BBS does). The port is printed on standard output
-(and written to --port-file) once the launcher listens.
+(--door -, as an inetd-style BBS does). --drop doorsys or dorinfo writes a
+DOOR.SYS or DORINFO1.DEF instead and hands the connection over as standard
+input and output with --telnet, as a BBS starting such a door does. The port
+is printed on standard output (and written to --port-file) once the launcher
+listens.
 """
 
 import argparse
@@ -53,6 +58,26 @@ def write_drop_file(folder, handle, emulation, minutes, alias="ada"):
     return path
 
 
+def write_old_drop_file(folder, kind, emulation, minutes, alias):
+    """A DOOR.SYS (52 lines) or a DORINFO1.DEF (13 lines) for node 2 on COM1."""
+    if kind == "doorsys":
+        lines = ["COM1:", "115200", "8", "2", "115200", "Y", "Y", "Y", "Y", "Ada Lovelace",
+                 "London", "", "", "", "20", "7", "01/02/27", str(minutes * 60), str(minutes),
+                 "GR" if emulation else "NG", "25", "Y", "1", "1", "12/31/99", "7", "Z", "0",
+                 "0", "0", "9999", "12/10/15", "/bbs", "/bbs", "Sysop", alias, "00:00", "Y",
+                 "N", "Y", "7", "0", "01/02/27", "00:00", "00:00", "0", "0", "0", "0", "", "0",
+                 "0"]
+        name = "DOOR.SYS"
+    else:
+        lines = ["Lantern BBS", "Grace", "Hopper", "COM1", "115200 BAUD,N,8,1", "0", alias, "",
+                 "London", "1" if emulation else "0", "20", str(minutes), "-1"]
+        name = "DORINFO1.DEF"
+    path = os.path.join(folder, name)
+    with open(path, "w", newline="") as f:
+        f.write("".join(l + "\r\n" for l in lines))
+    return path
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
@@ -60,6 +85,12 @@ def main():
     ap.add_argument("--emulation", type=int, default=1)
     ap.add_argument("--minutes", type=int, default=60)
     ap.add_argument("--stdio", action="store_true")
+    ap.add_argument("--drop", default="door32", choices=("door32", "doorsys", "dorinfo"))
+    ap.add_argument("--alias", default="ada")
+    # A BBS that leaves telnet to the door: nothing is offered before it
+    # starts, which is so many seconds after the call comes in.
+    ap.add_argument("--no-negotiation", action="store_true")
+    ap.add_argument("--wait", type=float, default=0)
     ap.add_argument("--port-file")
     ap.add_argument("rest", nargs="*")
     args = ap.parse_args()
@@ -77,18 +108,25 @@ def main():
 
     conn, _ = server.accept()
     server.close()
-    conn.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, SGA]))
-    drop_telnet_answers(conn, 0.5)
+    if not args.no_negotiation:
+        conn.sendall(bytes([IAC, WILL, ECHO, IAC, WILL, SGA, IAC, DO, SGA]))
+        drop_telnet_answers(conn, 0.5)
+    else:
+        time.sleep(args.wait)  # what the client sends meanwhile waits for the door
 
     fd = conn.fileno()
     os.set_inheritable(fd, True)
     stderr = open(os.path.join(args.dir, "stderr"), "wb")
     started = time.monotonic()
-    if args.stdio:
+    if args.drop != "door32":
+        drop = write_old_drop_file(args.dir, args.drop, args.emulation, args.minutes, args.alias)
+        cmd = [args.bin, "--door", drop, "--telnet", *args.rest]
+        proc = subprocess.Popen(cmd, stdin=fd, stdout=fd, stderr=stderr, cwd=args.dir)
+    elif args.stdio:
         cmd = [args.bin, "--door", "-", *args.rest]
         proc = subprocess.Popen(cmd, stdin=fd, stdout=fd, stderr=stderr, cwd=args.dir)
     else:
-        drop = write_drop_file(args.dir, fd, args.emulation, args.minutes)
+        drop = write_drop_file(args.dir, fd, args.emulation, args.minutes, args.alias)
         cmd = [args.bin, "--door", drop, *args.rest]
         proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                 stderr=stderr, pass_fds=(fd,), cwd=args.dir)

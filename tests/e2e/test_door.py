@@ -226,6 +226,9 @@ def test_time_up_and_idle_end_the_call(ctx):
     try:
         wait_menu(timed.pane)
         wait_menu(idle.pane)
+        # A minute granted is a minute left from the start: the notice says so
+        # on the first row, over the art, without taking a key.
+        timed.pane.wait_for(lambda p: "One minute left" in p.row(1), 30, "the time notice")
         # A key every five seconds until the call ends (two minutes at most).
         for _ in range(24):
             try:
@@ -239,8 +242,18 @@ def test_time_up_and_idle_end_the_call(ctx):
         started, ended = timed.clock()
         assert ended - started >= 60, ended - started
         timed.pane.wait_for(">  VORA emag.", 30)
+        # Why the call ended stands right before the banner.
+        text = timed.pane.text()
+        assert text.index("Your time is up: the call ends here.") < text.index(">  VORA emag.")
         assert idle.status(60) == 0
         idle.pane.wait_for(">  VORA emag.", 30)
+        text = idle.pane.text()
+        assert text.index("No key for 1 minute: the call ends here.") < text.index(">  VORA emag.")
+        # The sysop's lines, one per call, on the BBS's standard error.
+        for call, end in ((timed, "end=time up"), (idle, "end=idle")):
+            with open(os.path.join(call.dir, "stderr")) as f:
+                lines = [l for l in f.read().split("\n") if l]
+            assert len(lines) == 1 and lines[0].endswith(end), lines
         assert os.listdir(timed.runtime) == [] and os.listdir(idle.runtime) == []
     finally:
         timed.close()

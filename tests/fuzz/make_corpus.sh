@@ -14,7 +14,7 @@ if [[ $# -ne 1 ]]; then
 fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$1
-targets=(interpreter player document key_decoder strings save template issue)
+targets=(interpreter player document key_decoder telnet strings save template issue)
 for t in "${targets[@]}"; do
   rm -rf "${out:?}/$t"
   mkdir -p "$out/$t"
@@ -79,6 +79,11 @@ seed key_decoder linux "\\e[[A\\e[[E\\e[1~\\e[4~\\e[G\\e[23~\\e[34~\\x7f\\x08${k
 seed key_decoder rxvt "\\e[3\$\\e[5^\\e[6@\\e[a\\eOa\\eOp\\eOM\\e\\e[A\\ex\\e${kd_tail}\\x05"
 seed key_decoder kitty "\\e[97;5u\\e[57399u\\e[57441;1:3u\\e[27;5;9~\\e[I\\e[O\\e[<0;1;1M\\e[M !!\\e]11;rgb:0/0/0\\a\\e[200~x\\e[201~${kd_tail}\\x09"
 seed key_decoder utf8 "\\xc3\\xa9\\xe2\\x96\\x88\\xf0\\x9f\\x98\\x80\\xc3a\\x01\\x1a a1${kd_tail}\\x01"
+
+# --- the telnet layer: eight cut lengths, then a connection's bytes ---
+seed telnet greeting '\x03\x01\x05\x02\x07\x01\x04\x09\xff\xfd\x01\xff\xfd\x03\xff\xfb\x03\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0ab\r\x00c'
+seed telnet resize '\x01\x01\x01\x01\x02\x02\x03\x03\xff\xfa\x1f\x00\xff\xff\x01\x00\xff\xf0\xff\xfa\x1f\x00\x84\x00\x32\xff\xf0x\xff\xffy'
+seed telnet refused '\x04\x04\x04\x04\x04\x04\x04\x04\xff\xfb\x18\xff\xfd\x18\xff\xfa\x18\x00xterm\xff\xf0\xff\xf1\xff\xfc\x1f\xff\xfe\x01\r\n'
 
 # --- the string routines: texts as FuzzedDataProvider strings, then numbers ---
 seed strings masks 'dd/mm/yyyy hh:II NNN\\ yy\\ xABxB|07hi|24|\\ \x05\x2a\x10\x00\x00\x00\x07\xe8\x03\x05\x00\x09\x00\x07\x00\x3b\x00\x3b'
