@@ -2,10 +2,11 @@
 
 #include "ansi/ansi_player.h"
 #include "app/app_state.h"
-#include "app/main_menu.h"
+#include "app/issue.h"
 #include "app/menu_keys.h"
 #include "app/resources.h"
 #include "app/view_bands.h"
+#include "app/wipes.h"
 #include "text/console_helpers.h"
 #include "text/strings.h"
 #include "ui/light_bar.h"
@@ -13,50 +14,18 @@
 
 namespace vora {
 
-char FieldFillChar;
-
 namespace {
-
-constexpr const char* kMaker = "qbit";
 
 // The reader's form (the A key switches it) decides the viewer's bar too.
 ViewForm CurrentViewForm() {
   return App.AsciiSuffix.empty() ? ViewForm::Block : ViewForm::Ascii;
 }
 
+bool AsciiForm() {
+  return !App.AsciiSuffix.empty();
+}
+
 }  // namespace
-
-const CatalogueRow kTutorialRows[10] = {
-    {"[avg] hex editing with dd", "ddhex", "hex editing with dd", "https://bytecraft.example",
-     "cracking/programming"},
-    {"[bgn] assembly lesson #3", "asmtut", "assembly x03 [basic]", "The Asm Grotto", "programming"},
-    {"[bgn] floppy memories", "floppies", "floppy memories", kMaker, "dos/vm"},
-    {"[avg] cross compiling tips", "cross", "cross compiling tips", kMaker, "programming"},
-    {"[bgn] enigma bbs installation in rpi", "enigmain", "enigma bbs installation in rpi", kMaker,
-     "enigma/bbs"},
-    {"[adv] fire demo", "fire", "fire demo", "emberly", "programming/demo"},
-    {"[bgn] lines and circles", "lines", "lines and circles", "arcturus", "programming/demo"},
-    {"[avg] framebuffer graphics for rpi", "firepi", "framebuffer graphics for rpi", kMaker,
-     "demo/programming"},
-    {"[avg] \"webapps\" with mystic bbs", "webapps", "\"webapps\" with mystic bbs", kMaker,
-     "bbs/vps"},
-    {"[ b a c k ]", nullptr, nullptr, nullptr, nullptr},
-};
-
-const CatalogueRow kArticleRows[11] = {
-    {"da news", "news", "news from the scene", kMaker, "info/gossip"},
-    {"dos in 2018?", "dosapps", "dos in 2018?", kMaker, "dos/retro"},
-    {"interview with guestchat", "guestchat", "Interview with Guestchat", kMaker, "Q&A"},
-    {"8bit-ish graphic style", "bitgr", "8bit-ish graphic style", kMaker, "graphics"},
-    {"python bbs... when?", "pythonbbs", "python bbs... when?", kMaker, "opinion/bbs"},
-    {"dark web? dark bbs?", "fsbbs", "dark web? dark bbs?", kMaker, "opinion/bbs"},
-    {"cross compile with dos?", "crossdos", "cross compile with dos?", kMaker,
-     "opinion/bbs/programming"},
-    {"zipslip and wwiv", "zipslip", "zipslip and wwiv", kMaker, "history/hack/attack"},
-    {"beware of colourama", "colorama", "beware of colourama", "Phosphor Wire", "k0da"},
-    {"no phreak", "phreak", "no phreak", "Phosphor Wire", "k0da"},
-    {"[ b a c k ]", nullptr, nullptr, nullptr, nullptr},
-};
 
 void ClearTemplateFields() {
   App.TemplateFields.clear();
@@ -127,12 +96,11 @@ void WriteTemplateField(uint8_t field, const std::string& text) {
 namespace {
 
 // Shows a header screen, then its text in the viewer's band, and removes both files.
-void ShowPage(const std::string& header, const std::string& headerFile, const std::string& text,
-              const std::string& textFile) {
+void ShowPage(const IssuePage& page, const std::string& headerFile, const std::string& textFile) {
   const std::string headerPath = RunDir + headerFile;
   const std::string textPath = RunDir + textFile;
-  ExtractResource(header + App.AsciiSuffix, headerPath);
-  ExtractResource(text, textPath);
+  ExtractResource(page.Header.For(AsciiForm()), headerPath);
+  ExtractResource(page.Text.Resource, textPath);
   SetTextColor(7);
   ClearScreen();
   PlayAnsiFile(headerPath, App.Pace);
@@ -141,73 +109,65 @@ void ShowPage(const std::string& header, const std::string& headerFile, const st
   DeleteIfExists(textPath);
 }
 
-struct CatalogueLook {
-  const char* Highlight;
-  const char* Normal;
-  uint8_t Wave;
-  uint8_t ArrowsX;
-  uint8_t ArrowsAttr;
-};
-
-void RunCatalogue(const CatalogueRow* rows, int count, const std::string& background,
-                  const std::string& backgroundFile, const CatalogueLook& block,
-                  const CatalogueLook& ascii) {
+void RunCatalogue(const IssueCatalogue& cat, const std::string& backgroundFile) {
   TBar bar;
-  for (int i = 0; i < count; ++i) bar.AddItem(rows[i].MenuText);
+  for (const CatalogueEntry& row : cat.Rows) bar.AddItem(row.MenuText);
+  bar.AddItem(cat.BackText);
   // The form is chosen from the setting at entry; the open catalogue keeps it.
-  const CatalogueLook& look = App.AsciiSuffix.empty() ? block : ascii;
+  const bool ascii = AsciiForm();
+  const BarLook& look = ascii ? cat.Ascii : cat.Block;
   bar.HighlightCodes = look.Highlight;
   bar.NormalCodes = look.Normal;
   bar.WaveLowerAttr = look.Wave;
   bar.WaveUpperAttr = look.Wave;
   bar.ShowArrows = true;
   bar.ArrowsX = look.ArrowsX;
-  bar.ArrowsY = 21;
+  bar.ArrowsY = cat.ArrowsY;
   bar.ArrowsAttr = look.ArrowsAttr;
   bar.OnKey = MenuKeyHandler();
 
   const std::string path = RunDir + backgroundFile;
-  ExtractResource(background + App.AsciiSuffix, path);
+  ExtractResource(cat.Background.For(ascii), path);
   App.BackgroundFile = path;
 
   int32_t start = 0;
   for (;;) {
     TransitionEffect();
     PlayAnsiFile(App.BackgroundFile, 1000);
-    if (bar.Run(18, 14, 44, 7, start) == kBarEscape) break;
+    if (bar.Run(cat.Place.X, cat.Place.Y, cat.Place.Width, cat.Place.Rows, start) == kBarEscape) {
+      break;
+    }
     start = bar.Current;
-    const CatalogueRow& row = rows[bar.Current];
-    if (row.Key == nullptr) break;
-    ShowArticle(row.Key, row.Title, row.Author, row.Category);
+    if (bar.Current < 0 || static_cast<std::size_t>(bar.Current) >= cat.Rows.size()) break;
+    const CatalogueEntry& row = cat.Rows[static_cast<std::size_t>(bar.Current)];
+    ShowArticle(row.Key, row.Title, row.Author, row.Category, cat.Header.For(AsciiForm()));
   }
 }
 
 }  // namespace
 
 void ShowEditorial() {
-  ShowPage("edit", "edit.ans", std::string(kEditorialText), "editorial.txt");
+  ShowPage(CurrentIssue().Editorial, "edit.ans", "editorial.txt");
 }
 
 void ShowAbout() {
-  ShowPage("about", "about.ans", std::string(kAboutText), "about.txt");
+  ShowPage(CurrentIssue().About, "about.ans", "about.txt");
 }
 
 void TutorialsMenu() {
-  RunCatalogue(kTutorialRows, 10, "tutors", "tutors.ans", {"|12|16", "|04|16", 12, 40, 12},
-               {"|15|16", "|07|16", 15, 40, 7});
+  RunCatalogue(CurrentIssue().Tutorials, "tutors.ans");
 }
 
 void ArticlesMenu() {
-  RunCatalogue(kArticleRows, 11, "articles", "articles.ans", {"|10|16", "|02|16", 10, 37, 2},
-               {"|15|16", "|07|16", 15, 37, 7});
+  RunCatalogue(CurrentIssue().Articles, "articles.ans");
 }
 
 void ShowArticle(const std::string& key, const std::string& title, const std::string& author,
-                 const std::string& category) {
+                 const std::string& category, const std::string& header) {
   const std::string textPath = RunDir + key + ".txt";
   const std::string headerPath = RunDir + key + "_hdr.ans";
   ExtractResource(key, textPath);
-  ExtractResource("article_hdr" + App.AsciiSuffix, headerPath);
+  ExtractResource(header, headerPath);
   SetTextColor(7);
   ClearScreen();
   PlayAnsiFile(headerPath, 1000);

@@ -11,23 +11,15 @@ void ShowEditorial();
 void ShowAbout();
 void TutorialsMenu();
 void ArticlesMenu();
+// header: the header screen's resource in the reader's form ("article_hdr" or
+// "article_hdr_asc" in the built-in issue).
 void ShowArticle(const std::string& key, const std::string& title, const std::string& author,
-                 const std::string& category);
+                 const std::string& category, const std::string& header);
 void ScanTemplateFields(char marker, char replacement);
 void WriteTemplateField(uint8_t field, const std::string& text);
 void ClearTemplateFields();
 
-// Never assigned: fields are filled with NUL, which shows as an empty cell.
-extern char FieldFillChar;
-
-struct CatalogueRow {
-  const char* MenuText;
-  const char* Key;  // nullptr for the row that leaves the catalogue
-  const char* Title;
-  const char* Author;
-  const char* Category;
-};
-extern const CatalogueRow kTutorialRows[10];
-extern const CatalogueRow kArticleRows[11];
+// Fields are filled with NUL, which shows as an empty cell; nothing changes it.
+inline constexpr char FieldFillChar = '\0';
 
 }  // namespace vora

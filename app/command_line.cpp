@@ -59,8 +59,10 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
       cl.Error = std::string(name) + " needs a value";
       return false;
     };
-    if (hasValue && word != "--door" && word != "--idle" && word != "--log")
+    if (hasValue && word != "--door" && word != "--idle" && word != "--log" && word != "--issue" &&
+        word != "--check-issue") {
       continue;  // "--ascii=x" is no switch
+    }
     if (word == "--ascii") {
       cl.Ascii = true;
     } else if (word == "--silent") {
@@ -91,6 +93,13 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
         return cl;
       }
       cl.LogPath = value;
+    } else if (word == "--issue" || word == "--check-issue") {
+      if (!take(word == "--issue" ? "--issue" : "--check-issue")) return cl;
+      if (value.empty()) {
+        cl.Error = word + " needs the folder of an issue (the one holding issue.toml)";
+        return cl;
+      }
+      (word == "--issue" ? cl.IssueDir : cl.CheckIssueDir) = value;
     } else if (word == "--idle") {
       if (!take("--idle")) return cl;
       if (!ReadMinutes(value, cl.IdleMinutes)) {

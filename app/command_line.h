@@ -3,7 +3,8 @@
 // Switch words are matched whole after folding A to Z to lower case; a word
 // that matches none is ignored. A help word stops the reading (the usage text
 // follows). The door, idle and character-set switches take their value from
-// the next argument or after "=" (--door=PATH, --idle=5).
+// the next argument or after "=" (--door=PATH, --idle=5), and so do the issue
+// switches (--issue DIR, --check-issue DIR).
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ struct CommandLine {
   // the default then depends on the mode (IdleMinutesFor).
   int IdleMinutes = -1;
   Charset Output = Charset::Detect;  // --cp437, --utf8
+  std::string IssueDir;              // --issue DIR: the issue is read from that folder
+  std::string CheckIssueDir;         // --check-issue DIR: check that issue and end
   // --telnet: the connection speaks telnet (a raw socket handed over by
   // other means than a DOOR32.SYS of comm type 2, which says so itself).
   bool Telnet = false;

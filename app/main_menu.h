@@ -1,4 +1,4 @@
-// The logo, the main menu, the help screen and the screen wipes.
+// The logo, the main menu and the help screen.
 #pragma once
 
 namespace vora {
@@ -6,12 +6,5 @@ namespace vora {
 void MainMenu();
 void ShowHelp();
 void ShowLogo();
-void TransitionEffect();
-void WipeColumns();
-void WipeRows();
-void WipeQuarters();
-
-// The artist credit flashed under the logo.
-extern const char* const kLogoCredit;
 
 }  // namespace vora

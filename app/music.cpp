@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ansi/ansi_player.h"
 #include "app/app_state.h"
+#include "app/issue.h"
+#include "app/issue_store.h"
 #include "app/library_loader.h"
 #include "app/menu_keys.h"
 #include "app/resources.h"
@@ -32,33 +35,6 @@ constexpr const char* kModuleName = "music.mod";
 // surround (512).
 constexpr unsigned kLoadFlags = 774;
 constexpr unsigned kMixRate = 44100;
-
-// The entry points, resolved once by StartMusic and kept for the whole run.
-BassModInitFn Init = nullptr;
-BassModFreeFn Free = nullptr;
-BassModMusicLoadFn MusicLoad = nullptr;
-BassModMusicPlayFn MusicPlay = nullptr;
-BassModMusicFreeFn MusicFree = nullptr;
-// Optional: a library without it never reports a lost device.
-VoraMusicOutputLostFn OutputLost = nullptr;
-// The loaded library, kept until the program ends; taken by whoever unloads it
-// (shutdown, or a fallback on another thread when shutdown could not run).
-std::atomic<void*> Library{nullptr};
-
-struct Track {
-  const char* Row;
-  const char* Resource;
-};
-
-const Track kTracks[] = {
-    {"blinded monarch          -  36kb  - 3:12", "music1"},
-    {"chip party               -  87kb  - 4:18", "music2"},
-    {"sparta external remix    -  54kb  - 1:50", "music3"},
-    {"aryx                     -  21kb  - 2:20", "music4"},
-    {"mechanism eight          - 746kb  - 6:25", "music5"},
-};
-constexpr const char* kCloseRow = "[ c l o s e ]";
-constexpr int32_t kTrackCount = 5;
 
 // The tracks window, rows 1 to 10, in code page 437: DB full block, B2 B1 B0 dark,
 // medium and light shade, DC lower half block, DF upper half block.
@@ -91,11 +67,39 @@ const char* const kWindow[10] = {
     "\xDF\xDF\xDF\xDF\xDF\xDF\xDF",
 };
 
-// While the music library is loaded, descriptor 2 points at /dev/null: the
-// audio stack prints from its own threads at any moment, and that would land on
-// the terminal behind the screen. The program's own standard error is kept and
-// put back when the library goes (or for a fatal error's message).
-int savedStderr = -1;
+// The music library as the program holds it: its entry points, resolved once
+// by StartMusic and kept for the whole run, and the loaded library.
+struct MusicLibrary {
+  BassModInitFn Init = nullptr;
+  BassModFreeFn Free = nullptr;
+  BassModMusicLoadFn MusicLoad = nullptr;
+  BassModMusicPlayFn MusicPlay = nullptr;
+  BassModMusicFreeFn MusicFree = nullptr;
+  // Optional: a library without it never reports a lost device.
+  VoraMusicOutputLostFn OutputLost = nullptr;
+  // Optional: measures a loaded module (the classic interface has none).
+  int (*Info)(char*, int, char*, int, double*) = nullptr;
+  // The loaded library, kept until the program ends; taken by whoever unloads
+  // it (shutdown, or a fallback on another thread when shutdown could not run).
+  std::atomic<void*> Handle{nullptr};
+  // While the library is loaded, descriptor 2 points at /dev/null: the audio
+  // stack prints from its own threads at any moment, and that would land on the
+  // terminal behind the screen. The program's own standard error is kept here
+  // and put back when the library goes (or for a fatal error's message).
+  int SavedStderr = -1;
+
+  void ClearEntryPoints() {
+    OutputLost = nullptr;
+    Info = nullptr;
+    Init = nullptr;
+    Free = nullptr;
+    MusicLoad = nullptr;
+    MusicPlay = nullptr;
+    MusicFree = nullptr;
+  }
+};
+
+MusicLibrary player;
 
 void SilenceStderr() {
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
@@ -104,27 +108,18 @@ void SilenceStderr() {
   // browser's console: standard error stays as it is.
   return;
 #else
-  if (savedStderr >= 0) return;
+  if (player.SavedStderr >= 0) return;
   std::fflush(stderr);
-  savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  player.SavedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (savedStderr >= 0 && null >= 0) {
+  if (player.SavedStderr >= 0 && null >= 0) {
     dup2(null, STDERR_FILENO);
-  } else if (savedStderr >= 0) {
-    close(savedStderr);
-    savedStderr = -1;
+  } else if (player.SavedStderr >= 0) {
+    close(player.SavedStderr);
+    player.SavedStderr = -1;
   }
   if (null >= 0) close(null);
 #endif
-}
-
-void ClearEntryPoints() {
-  OutputLost = nullptr;
-  Init = nullptr;
-  Free = nullptr;
-  MusicLoad = nullptr;
-  MusicPlay = nullptr;
-  MusicFree = nullptr;
 }
 
 // The terminal is brought up to date only when the program waits, and the logo that
@@ -158,14 +153,15 @@ bool Resolve(void* library, const char* name, Fn& entry, std::string& message) {
 // gone): the music ends for the rest of the run, as after a failed start, and
 // the reader is told so in the line where the tracks window would stand.
 bool EndMusicIfOutputLost() {
-  if (!MusicAvailable() || !MusicLibraryInUse() || OutputLost == nullptr || OutputLost() == 0) {
+  if (!MusicAvailable() || !MusicLibraryInUse() || player.OutputLost == nullptr ||
+      player.OutputLost() == 0) {
     return false;
   }
   App.MusicPlaying = false;
-  MusicFree();
-  Free();
-  void* library = Library.exchange(nullptr);
-  ClearEntryPoints();
+  player.MusicFree();
+  player.Free();
+  void* library = player.Handle.exchange(nullptr);
+  player.ClearEntryPoints();
   if (library != nullptr) UnloadLibraryFile(library);
   RestoreProgramStderr();
   App.MusicFailed = true;
@@ -174,9 +170,30 @@ bool EndMusicIfOutputLost() {
   return true;
 }
 
+// A track the issue gives no time for shows the length the player measures,
+// once, while nothing plays yet.
+void MeasureUntimedTracks() {
+  const std::vector<IssueTrack>& list = CurrentIssue().Tracks.List;
+  if (player.Info == nullptr) return;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i].Time.empty()) continue;
+    const std::string path = RunDir + kModuleName;
+    ExtractResource(list[i].Module.Resource, path);
+    double seconds = 0;
+    if (player.MusicLoad(0, path.c_str(), 0, 0, kLoadFlags) != 0 &&
+        player.Info(nullptr, 0, nullptr, 0, &seconds) != 0) {
+      const long whole = static_cast<long>(seconds + 0.5);
+      char text[32];
+      std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+      SetMeasuredTrackTime(i, text);
+    }
+    player.MusicFree();
+  }
+}
+
 void LoadAndPlay() {
-  if (MusicLoad(0, App.MusicFile.c_str(), 0, 0, kLoadFlags) != 0) {
-    MusicPlay();
+  if (player.MusicLoad(0, App.MusicFile.c_str(), 0, 0, kLoadFlags) != 0) {
+    player.MusicPlay();
     App.MusicPlaying = true;
   }
 }
@@ -197,28 +214,28 @@ void StartMusic() {
   }
   // A library that lacks one of the entry points is treated as one that did not load:
   // it is unloaded again, and none of its calls is made.
-  if (!Resolve(library, "BASSMOD_Init", Init, message) ||
-      !Resolve(library, "BASSMOD_Free", Free, message) ||
-      !Resolve(library, "BASSMOD_MusicLoad", MusicLoad, message) ||
-      !Resolve(library, "BASSMOD_MusicPlay", MusicPlay, message) ||
-      !Resolve(library, "BASSMOD_MusicFree", MusicFree, message)) {
-    ClearEntryPoints();
+  if (!Resolve(library, "BASSMOD_Init", player.Init, message) ||
+      !Resolve(library, "BASSMOD_Free", player.Free, message) ||
+      !Resolve(library, "BASSMOD_MusicLoad", player.MusicLoad, message) ||
+      !Resolve(library, "BASSMOD_MusicPlay", player.MusicPlay, message) ||
+      !Resolve(library, "BASSMOD_MusicFree", player.MusicFree, message)) {
+    player.ClearEntryPoints();
     UnloadLibraryFile(library);
     RestoreProgramStderr();
     ReportLoadFailure(message);
     return;
   }
 
-  if (Init(-1, kMixRate, 0) == 0) {
-    Init(-2, kMixRate, 0);
+  if (player.Init(-1, kMixRate, 0) == 0) {
+    player.Init(-2, kMixRate, 0);
     App.MusicFailed = true;
   }
   if (App.MusicFailed) {
     App.MusicPlaying = false;
-    MusicFree();
-    Free();
+    player.MusicFree();
+    player.Free();
     // Nothing may call into the library once it is unloaded.
-    ClearEntryPoints();
+    player.ClearEntryPoints();
     UnloadLibraryFile(library);
     RestoreProgramStderr();
     ShowMessage("Init failed");
@@ -226,11 +243,15 @@ void StartMusic() {
   }
   // Optional: what the library says when its output device is lost.
   std::string ignored;
-  OutputLost = reinterpret_cast<VoraMusicOutputLostFn>(
+  player.OutputLost = reinterpret_cast<VoraMusicOutputLostFn>(
       LibraryEntry(library, "VoraMusic_OutputLost", ignored));
   // The library stays loaded until the program ends.
-  Library.store(library);
-  PlayModule("music1");
+  player.Handle.store(library);
+  player.Info = reinterpret_cast<int (*)(char*, int, char*, int, double*)>(
+      LibraryEntry(library, "VoraMusic_Info", ignored));
+  MeasureUntimedTracks();
+  const Issue& issue = CurrentIssue();
+  if (!issue.Tracks.List.empty()) PlayModule(issue.Tracks.List.front().Module.Resource);
 }
 
 void PlayModule(const std::string& name) {
@@ -238,7 +259,7 @@ void PlayModule(const std::string& name) {
   App.MusicFile = RunDir + kModuleName;
   ExtractResource(name, App.MusicFile);
   App.MusicPlaying = false;
-  MusicFree();
+  player.MusicFree();
   LoadAndPlay();
 }
 
@@ -246,7 +267,7 @@ void ToggleMusic() {
   if (!MusicAvailable() || !MusicLibraryInUse() || EndMusicIfOutputLost()) return;
   if (App.MusicPlaying) {
     App.MusicPlaying = false;
-    MusicFree();
+    player.MusicFree();
     return;
   }
   if (!App.MusicFile.empty()) LoadAndPlay();
@@ -254,6 +275,7 @@ void ToggleMusic() {
 
 void TracksMenu() {
   if (EndMusicIfOutputLost()) return;  // the line stands in the window's place
+  const IssueTracks& tracks = CurrentIssue().Tracks;
   App.InTracksMenu = true;
   for (uint8_t row = 1; row <= 10; ++row) {
     GotoXY(1, row);
@@ -263,20 +285,26 @@ void TracksMenu() {
 
   {
     TBar bar;
-    for (const Track& t : kTracks) bar.AddItem(t.Row);
-    bar.AddItem(kCloseRow);
-    bar.HighlightCodes = "|14|20";
-    bar.NormalCodes = "|12|20";
-    bar.WaveLowerAttr = 78;
-    bar.WaveUpperAttr = 78;
+    for (std::size_t i = 0; i < tracks.List.size(); ++i) {
+      IssueTrack shown = tracks.List[i];
+      if (shown.Time.empty()) shown.Time = MeasuredTrackTime(i);
+      const std::size_t bytes = IssueContentSize(shown.Module.Resource);
+      const int size = shown.SizeKb >= 0 ? shown.SizeKb : static_cast<int>((bytes + 1023) / 1024);
+      bar.AddItem(TrackRowText(shown, size));
+    }
+    bar.AddItem(tracks.CloseText);
+    bar.HighlightCodes = tracks.Look.Highlight;
+    bar.NormalCodes = tracks.Look.Normal;
+    bar.WaveLowerAttr = tracks.Look.Wave;
+    bar.WaveUpperAttr = tracks.Look.Wave;
     bar.OnKey = MenuKeyHandler();
     // Every key that ends Run acts on the highlighted row, whatever Run returned.
     int32_t start = 0;
     for (;;) {
-      bar.Run(6, 2, 45, 6, start);
+      bar.Run(tracks.Place.X, tracks.Place.Y, tracks.Place.Width, tracks.Place.Rows, start);
       start = bar.Current;
-      if (bar.Current < 0 || bar.Current >= kTrackCount) break;
-      PlayModule(kTracks[bar.Current].Resource);
+      if (bar.Current < 0 || static_cast<std::size_t>(bar.Current) >= tracks.List.size()) break;
+      PlayModule(tracks.List[static_cast<std::size_t>(bar.Current)].Module.Resource);
     }
   }
   App.InTracksMenu = false;
@@ -287,16 +315,16 @@ void TracksMenu() {
 }
 
 void ReleaseMusic() {
-  if (!MusicAvailable() || MusicFree == nullptr) return;
+  if (!MusicAvailable() || player.MusicFree == nullptr) return;
   App.MusicPlaying = false;
-  MusicFree();
-  Free();
+  player.MusicFree();
+  player.Free();
   // Where a loaded library's file cannot be deleted, it is unloaded here, before
   // shutdown deletes the file; its entry points go with it.
   if (kUnloadBeforeDelete) {
-    void* library = Library.exchange(nullptr);
+    void* library = player.Handle.exchange(nullptr);
     if (library != nullptr) {
-      ClearEntryPoints();
+      player.ClearEntryPoints();
       UnloadLibraryFile(library);
     }
   }
@@ -306,24 +334,24 @@ void ReleaseMusic() {
 void UnloadMusicNow() {
   // Whoever takes the library unloads it: shutdown on the program's thread, or
   // this fallback, never both.
-  void* library = Library.exchange(nullptr);
+  void* library = player.Handle.exchange(nullptr);
   if (library == nullptr) return;
-  BassModFreeFn free = Free;
+  BassModFreeFn free = player.Free;
   if (free != nullptr) free();  // the output's thread stops before its code goes
   UnloadLibraryFile(library);
 }
 
 bool MusicLibraryInUse() {
-  return Init != nullptr && Free != nullptr && MusicLoad != nullptr && MusicPlay != nullptr &&
-         MusicFree != nullptr;
+  return player.Init != nullptr && player.Free != nullptr && player.MusicLoad != nullptr &&
+         player.MusicPlay != nullptr && player.MusicFree != nullptr;
 }
 
 void RestoreProgramStderr() {
-  if (savedStderr < 0) return;
+  if (player.SavedStderr < 0) return;
   std::fflush(stderr);
-  dup2(savedStderr, STDERR_FILENO);
-  close(savedStderr);
-  savedStderr = -1;
+  dup2(player.SavedStderr, STDERR_FILENO);
+  close(player.SavedStderr);
+  player.SavedStderr = -1;
 }
 
 }  // namespace vora

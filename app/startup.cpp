@@ -31,6 +31,7 @@
 #include "app/door32.h"
 #include "app/fatal.h"
 #include "app/hot_keys.h"
+#include "app/issue.h"
 #include "app/main_menu.h"
 #include "app/menu_keys.h"
 #include "app/music.h"
@@ -51,31 +52,21 @@
 
 namespace vora {
 
-const char* const kUsageLines[11] = {
-    "[]  v o r a   m a g a z i n e",
-    "",
-    "  use the following switches if you are having problem with music",
-    "  or ansi graphics display.",
-    "",
-    "  --help, /h, -h  : this screen... obviously.",
-    "  --silent        : no music for you :p",
-    "  --ascii         : no special chars for you, only ascii chars",
-    "",
-    "  Lantern BBS -> telnet://lantern.example:2323",
-    "",
-};
-
-const char* const kBannerLines[4] = {"", ">  VORA emag.", "   https://vora.example", ""};
-
 namespace {
 
-std::unique_ptr<ConsoleDevice> terminal;
+// What this run was started with, the terminal it runs on, and why a call
+// ended. One instance: the signal, hang-up and fatal-error paths are plain
+// functions that reach it.
+struct MagazineRun {
+  std::unique_ptr<ConsoleDevice> Terminal;
+  CommandLine Options;
+  DoorInfo Door;
+  // A line shutdown writes before the banner: why the call ended, when it was
+  // not the reader's choice.
+  std::string EndLine;
+};
 
-CommandLine commandLine;
-DoorInfo door;
-// A line shutdown writes before the banner: why the call ended, when it was
-// not the reader's choice.
-std::string endLine;
+MagazineRun run;
 
 bool SshSession() {
   const char* v = std::getenv("SSH_CONNECTION");
@@ -86,7 +77,7 @@ bool SshSession() {
 // Doors are the POSIX terminal build's: the Windows console build and the page
 // refuse the switch.
 bool ReadDoor() {
-  if (!commandLine.Door) return true;
+  if (!run.Options.Door) return true;
 #ifdef _WIN32
   std::fputs("vora: --door is not available in the Windows build\n", stderr);
 #else
@@ -99,25 +90,26 @@ bool ReadDoor() {
 // malformed, or that names a connection this process does not hold, ends the
 // run before anything is made: a line on standard error and status 1.
 bool ReadDoor() {
-  if (commandLine.Telnet && !commandLine.Door) {
+  if (run.Options.Telnet && !run.Options.Door) {
     std::fputs("vora: --telnet is for a door's connection: use it with --door\n", stderr);
     return false;
   }
   std::string why;
-  std::string where = commandLine.DoorPath;
-  if (commandLine.Door && commandLine.DoorPath != "-") {
-    const DoorFileResult r = ReadDropFile(commandLine.DoorPath);
+  std::string where = run.Options.DoorPath;
+  if (run.Options.Door && run.Options.DoorPath != "-") {
+    const DoorFileResult r = ReadDropFile(run.Options.DoorPath);
     why = r.Error;
     if (r.Ok && r.Info.Comm != DoorComm::Local && !r.Info.OnStandardStreams &&
         !DoorHandleUsable(r.Info.Comm, r.Info.Handle, why)) {
       why = "line 2 (comm handle): " + why;
     } else if (r.Ok) {
-      door = r.Info;
+      run.Door = r.Info;
     }
   }
   // A telnet connection on standard input must be a caller's socket too.
-  if (why.empty() && commandLine.Door && commandLine.Telnet &&
-      (commandLine.DoorPath == "-" || door.OnStandardStreams || door.Comm == DoorComm::Local) &&
+  if (why.empty() && run.Options.Door && run.Options.Telnet &&
+      (run.Options.DoorPath == "-" || run.Door.OnStandardStreams ||
+       run.Door.Comm == DoorComm::Local) &&
       !DoorHandleUsable(DoorComm::Telnet, STDIN_FILENO, why)) {
     where = "--telnet";
     why = "standard input " + why.substr(why.find(' ', 7) + 1);
@@ -137,13 +129,13 @@ uint64_t MonotonicMs() {
 
 // The settings the command line and the door add to what the device detects.
 void AdjustDevice(TerminalDevice::Config& c) {
-  c.Telnet = commandLine.Door &&
-             (commandLine.Telnet || (commandLine.DoorPath != "-" && door.Comm == DoorComm::Telnet &&
-                                     !door.OnStandardStreams));
+  c.Telnet = run.Options.Door && (run.Options.Telnet || (run.Options.DoorPath != "-" &&
+                                                         run.Door.Comm == DoorComm::Telnet &&
+                                                         !run.Door.OnStandardStreams));
   // A BBS caller's terminal that does not answer the question is a code
   // page 437 terminal, whatever the host's locale says.
-  if (commandLine.Door && commandLine.Output == Charset::Detect) c.Utf8 = false;
-  switch (commandLine.Output) {
+  if (run.Options.Door && run.Options.Output == Charset::Detect) c.Utf8 = false;
+  switch (run.Options.Output) {
     case Charset::Cp437:
       c.Utf8 = false;
       c.ProbeEncoding = false;
@@ -157,27 +149,28 @@ void AdjustDevice(TerminalDevice::Config& c) {
       // asked, since it may decode UTF-8 all the same. The plain-ASCII form
       // sends nothing else, not even the question.
       if (!c.Utf8) c.ProbeEncoding = true;
-      if (commandLine.Ascii || (commandLine.Door && door.WantsAscii())) c.ProbeEncoding = false;
+      if (run.Options.Ascii || (run.Options.Door && run.Door.WantsAscii())) c.ProbeEncoding = false;
       break;
   }
   // A caller whose drop file says ASCII may have a terminal that takes no OSC:
   // it keeps the 16 colours unasked.
-  if (commandLine.Door && door.WantsAscii()) c.ProbeColours = false;
-  const int idle = IdleMinutesFor(commandLine);
+  if (run.Options.Door && run.Door.WantsAscii()) c.ProbeColours = false;
+  const int idle = IdleMinutesFor(run.Options);
   if (idle > 0) c.Limits.IdleMs = static_cast<uint32_t>(idle) * 60000u;
-  c.BbsTerminal = commandLine.Door;
-  if (commandLine.Door && commandLine.DoorPath != "-") {
-    c.Limits.EndMs = MonotonicMs() + static_cast<uint64_t>(door.MinutesLeft) * 60000u;
+  c.BbsTerminal = run.Options.Door;
+  if (run.Options.Door && run.Options.DoorPath != "-") {
+    c.Limits.EndMs = MonotonicMs() + static_cast<uint64_t>(run.Door.MinutesLeft) * 60000u;
   }
 }
 
 // Opens the caller's terminal: the door's connection (its socket or serial
 // line, or standard input and output), else the process's terminal.
 std::unique_ptr<TerminalDevice> OpenDevice() {
-  if (!commandLine.Door || commandLine.Help) return TerminalDevice::Open(AdjustDevice);
+  if (!run.Options.Door || run.Options.Help) return TerminalDevice::Open(AdjustDevice);
   int in = STDIN_FILENO, out = STDOUT_FILENO;
-  if (commandLine.DoorPath != "-" && door.Comm != DoorComm::Local && !door.OnStandardStreams) {
-    in = out = door.Handle;
+  if (run.Options.DoorPath != "-" && run.Door.Comm != DoorComm::Local &&
+      !run.Door.OnStandardStreams) {
+    in = out = run.Door.Handle;
   }
   // A dropped connection must end the program through its hang-up path
   // (shutdown, files removed), not by SIGPIPE from the next write.
@@ -189,7 +182,7 @@ std::unique_ptr<TerminalDevice> OpenDevice() {
 // console (its default font is the code page's), and the ANSI terminals that
 // name themselves so.
 bool Cp437Terminal() {
-  if (commandLine.Door || DetectTerminalCaps(STDOUT_FILENO).LinuxConsole) return true;
+  if (run.Options.Door || DetectTerminalCaps(STDOUT_FILENO).LinuxConsole) return true;
   const char* term = std::getenv("TERM");
   if (term == nullptr) return false;
   for (const char* name : {"ansi", "pcansi", "syncterm", "cons25", "scoansi"}) {
@@ -200,7 +193,7 @@ bool Cp437Terminal() {
 
 // A caller who is not at this machine: a door, or an SSH session.
 bool RemoteSession() {
-  return commandLine.Door || SshSession();
+  return run.Options.Door || SshSession();
 }
 
 // Whether standard error reaches the caller (an SSH session's terminal, a
@@ -210,7 +203,7 @@ bool StderrIsCaller() {
   struct stat err {
   }, conn{};
   if (fstat(STDERR_FILENO, &err) != 0) return false;
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, door.Handle}) {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, run.Door.Handle}) {
     if (fd >= 0 && fstat(fd, &conn) == 0 && conn.st_dev == err.st_dev &&
         conn.st_ino == err.st_ino) {
       return true;
@@ -222,14 +215,14 @@ bool StderrIsCaller() {
 // The caller's name for the log and the greeting: the drop file's alias, else
 // the account an SSH caller logged in as.
 std::string CallerAlias() {
-  if (commandLine.Door && !door.Alias.empty()) return door.Alias;
+  if (run.Options.Door && !run.Door.Alias.empty()) return run.Door.Alias;
   if (const passwd* pw = getpwuid(getuid())) return pw->pw_name;
   return "";
 }
 
 std::string DoorGreeting(const TerminalDevice& caller) {
   std::string line = "vora door";
-  if (door.Node > 0) line += ", node " + std::to_string(door.Node);
+  if (run.Door.Node > 0) line += ", node " + std::to_string(run.Door.Node);
   const std::string alias = CallerAlias();
   if (!alias.empty()) line += ", for " + alias.substr(0, 30);
   line += ": ";
@@ -238,7 +231,7 @@ std::string DoorGreeting(const TerminalDevice& caller) {
   } else if (caller.SendsUtf8()) {
     line += "UTF-8";
   } else {
-    line += caller.ProbedUtf8() == -1 && commandLine.Output == Charset::Detect
+    line += caller.ProbedUtf8() == -1 && run.Options.Output == Charset::Detect
                 ? "code page 437 (terminal silent)"
                 : "code page 437";
   }
@@ -253,8 +246,8 @@ void SignalCleanup() {
 #endif
 
 void WriteUsagePlain() {
-  for (const char* line : kUsageLines) {
-    std::fputs(line, stdout);
+  for (const std::string& line : CurrentIssue().UsageLines) {
+    std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
   }
   for (const char* line : kMoreUsageLines) {
@@ -265,7 +258,7 @@ void WriteUsagePlain() {
 
 // Without a terminal only the usage text can be given, as plain lines.
 int RunWithoutTerminal() {
-  if (commandLine.Help) {
+  if (run.Options.Help) {
     WriteUsagePlain();
     return 0;
   }
@@ -280,9 +273,9 @@ void RestoreForFatal() {
   // The files first: a terminal that has stopped reading could hold the
   // restore's write, and nothing of this run may stay behind then.
   RemoveTemporaryFilesNow();
-  if (terminal) {
+  if (run.Terminal) {
     if (Screen != nullptr) Screen->GotoXY(1, Screen->Rows);
-    terminal->Restore();
+    run.Terminal->Restore();
   }
   RestoreProgramStderr();  // the message must be seen
 }
@@ -292,14 +285,14 @@ void RestoreForFatal() {
 // magazine ends as on exit, banner and all.
 void LimitReachedHandler(LimitReached reached) {
   const bool timeUp = reached == LimitReached::TimeUp;
-  endLine = timeUp ? "Your time is up: the call ends here."
-                   : "No key for " + std::to_string(IdleMinutesFor(commandLine)) +
-                         (IdleMinutesFor(commandLine) == 1 ? " minute" : " minutes") +
-                         ": the call ends here.";
+  run.EndLine = timeUp ? "Your time is up: the call ends here."
+                       : "No key for " + std::to_string(IdleMinutesFor(run.Options)) +
+                             (IdleMinutesFor(run.Options) == 1 ? " minute" : " minutes") +
+                             ": the call ends here.";
   ShutDown();
   EndCall(timeUp ? CallEnd::TimeUp : CallEnd::Idle);
   RemoveTemporaryFilesNow();
-  if (terminal) terminal->Restore();
+  if (run.Terminal) run.Terminal->Restore();
   std::_Exit(0);
 }
 #endif
@@ -319,6 +312,34 @@ void TerminalLost() {
   std::_Exit(0);
 }
 
+// vora --check-issue DIR: every problem as FILE:LINE: what, or one line saying
+// all is well.
+int CheckIssueAndReport(const std::string& dir) {
+  std::string summary;
+  const std::vector<IssueProblem> problems = CheckIssue(dir, summary);
+  if (!problems.empty()) {
+    std::fputs(FormatProblems(problems).c_str(), stdout);
+    std::fprintf(stdout, "%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");
+    std::fflush(stdout);
+    return 1;
+  }
+  std::fprintf(stdout, "%s\n", summary.c_str());
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The built-in issue, or the folder given with --issue; a report on standard
+// error when it cannot be used.
+bool LoadTheIssue() {
+  std::vector<IssueProblem> problems;
+  const bool ok = run.Options.IssueDir.empty() ? LoadBuiltInIssue(problems)
+                                               : LoadIssueFolder(run.Options.IssueDir, problems);
+  if (ok) return true;
+  std::fputs(FormatProblems(problems).c_str(), stderr);
+  std::fprintf(stderr, "vora: the issue cannot be read (%zu problem%s)\n", problems.size(),
+               problems.size() == 1 ? "" : "s");
+  return false;
+}
+
 }  // namespace
 
 int32_t SlashPaceFromArguments(const std::vector<std::string>& args) {
@@ -326,14 +347,14 @@ int32_t SlashPaceFromArguments(const std::vector<std::string>& args) {
 }
 
 void ShowUsage() {
-  for (const char* line : kUsageLines) WriteLine(line);
+  for (const std::string& line : CurrentIssue().UsageLines) WriteLine(line);
   for (const char* line : kMoreUsageLines) WriteLine(line);
   RemoveTemporaryFilesNow();  // the run's folder
   std::exit(0);
 }
 
 void ShowExitBanner() {
-  for (const char* line : kBannerLines) WriteLine(line);
+  for (const std::string& line : CurrentIssue().BannerLines) WriteLine(line);
 }
 
 void ShutDown() {
@@ -341,7 +362,7 @@ void ShutDown() {
   SetTextColor(7);
   ClearScreen();
   if (MusicAvailable()) ReleaseMusic();
-  if (!endLine.empty()) WriteLine(endLine);
+  if (!run.EndLine.empty()) WriteLine(run.EndLine);
   ShowExitBanner();
   ClearTemplateFields();
   if (!App.LibraryFile.empty()) DeleteIfExists(App.LibraryFile);
@@ -359,21 +380,25 @@ void ShutDown() {
 
 int RunMagazine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) ProgramArgs.emplace_back(argv[i]);
-  commandLine = ReadCommandLine(ProgramArgs);
+  run.Options = ReadCommandLine(ProgramArgs);
   // "--version" anywhere on the line prints the version and ends, terminal or not.
-  if (commandLine.Version) {
+  if (run.Options.Version) {
     std::fputs("vora " VORA_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (!commandLine.Help) {
-    if (!commandLine.Error.empty()) {
-      std::fprintf(stderr, "vora: %s\n", commandLine.Error.c_str());
-      return 1;
-    }
+  if (!run.Options.Help && !run.Options.Error.empty()) {
+    std::fprintf(stderr, "vora: %s\n", run.Options.Error.c_str());
+    return 1;
+  }
+  // The issue is read and checked before the terminal is touched: a bad one
+  // ends here with its report, the terminal as it was.
+  if (!run.Options.CheckIssueDir.empty()) return CheckIssueAndReport(run.Options.CheckIssueDir);
+  if (!LoadTheIssue()) return 1;
+  if (!run.Options.Help) {
     if (!ReadDoor()) return 1;
 #if VORA_TERMINAL_PLATFORM
     if (RemoteSession()) {
-      const std::string logError = OpenCallLog(commandLine.LogPath, StderrIsCaller());
+      const std::string logError = OpenCallLog(run.Options.LogPath, StderrIsCaller());
       if (!logError.empty()) {
         std::fprintf(stderr, "vora: --log: %s\n", logError.c_str());
         return 1;
@@ -382,22 +407,22 @@ int RunMagazine(int argc, char** argv) {
 #endif
   }
   // A door's connection need not be a terminal; the usage text goes out plainly anyway.
-  if ((!commandLine.Door || commandLine.Help) && !PlatformHasConsole()) {
+  if ((!run.Options.Door || run.Options.Help) && !PlatformHasConsole()) {
     return RunWithoutTerminal();
   }
   std::string whyNot = "cannot open the terminal";
 #if !VORA_TERMINAL_PLATFORM
-  terminal = OpenPlatformConsole(whyNot);
+  run.Terminal = OpenPlatformConsole(whyNot);
 #else
   std::unique_ptr<TerminalDevice> device = OpenDevice();
   TerminalDevice* const caller = device.get();
-  terminal = std::move(device);
+  run.Terminal = std::move(device);
 #endif
-  if (!terminal) {
+  if (!run.Terminal) {
     std::fprintf(stderr, "vora: %s\n", whyNot.c_str());
     return 1;
   }
-  SetConsoleDevice(terminal.get());
+  SetConsoleDevice(run.Terminal.get());
 #if !VORA_TERMINAL_PLATFORM
   SetPlatformSignalCleanup(RemoveTemporaryFilesNow);
 #else
@@ -424,8 +449,9 @@ int RunMagazine(int argc, char** argv) {
   LocaleUtf8 = EnvironmentIsUtf8();
   std::string folderError;
   // A door's folder carries its node, so a sysop sees whose it is.
-  const std::string label =
-      commandLine.Door && door.Node > 0 ? "node" + std::to_string(door.Node) : std::string();
+  const std::string label = run.Options.Door && run.Door.Node > 0
+                                ? "node" + std::to_string(run.Door.Node)
+                                : std::string();
   RunDir = MakeRunFolder(folderError, label);
   if (RunDir.empty()) FatalError(folderError);
   // The folder by its handle from here on: what is read and loaded from it
@@ -433,18 +459,18 @@ int RunMagazine(int argc, char** argv) {
   // another is put in its place.
   if (const std::string held = RunFolderViaHandle(); !held.empty()) RunDir = held;
   SetSlashPace(SlashPaceFromArguments(ProgramArgs));
-  if (commandLine.Ascii || (commandLine.Door && door.WantsAscii())) App.AsciiSuffix = "_asc";
-  App.Silent = StartsSilent(commandLine, SshSession());
-  if (commandLine.Help) ShowUsage();
+  if (run.Options.Ascii || (run.Options.Door && run.Door.WantsAscii())) App.AsciiSuffix = "_asc";
+  App.Silent = StartsSilent(run.Options, SshSession());
+  if (run.Options.Help) ShowUsage();
 #if VORA_TERMINAL_PLATFORM
   const bool remote = RemoteSession();
   if (remote) {
-    BeginCall(commandLine.Door ? door.Node : 0, CallerAlias(), caller->BytesWrittenCounter());
+    BeginCall(run.Options.Door ? run.Door.Node : 0, CallerAlias(), caller->BytesWrittenCounter());
     // Saves go to the caller, never into a folder of the host.
     SendSavesToCaller(caller);
-    if (commandLine.Door && commandLine.DoorPath != "-" && door.MinutesLeft > 0) {
+    if (run.Options.Door && run.Options.DoorPath != "-" && run.Door.MinutesLeft > 0) {
       caller->SetTimeWarning(
-          caller->TickCount() + static_cast<uint64_t>(door.MinutesLeft - 1) * 60000u,
+          caller->TickCount() + static_cast<uint64_t>(run.Door.MinutesLeft - 1) * 60000u,
           "One minute left: the call ends in a minute.");
     }
   }
@@ -459,11 +485,11 @@ int RunMagazine(int argc, char** argv) {
       Delay(3000);
     }
 #if VORA_TERMINAL_PLATFORM
-    if (!LocaleUtf8 && caller->ProbedUtf8() == 0 && commandLine.Output == Charset::Detect &&
+    if (!LocaleUtf8 && caller->ProbedUtf8() == 0 && run.Options.Output == Charset::Detect &&
         !Cp437Terminal()) {
       WriteLine("Terminal shows neither UTF-8 nor CP437: try --utf8, --cp437 or a UTF-8 locale");
       Delay(3000);
-    } else if (commandLine.Door) {
+    } else if (run.Options.Door) {
       // The door's own greeting: whom it serves and what it sends.
       WriteLine(DoorGreeting(*caller));
       Delay(1500);

@@ -22,8 +22,4 @@ void ShowExitBanner();
 // the screen and keyboard objects.
 void ShutDown();
 
-// The usage and banner lines, also written plainly when there is no terminal.
-extern const char* const kUsageLines[11];
-extern const char* const kBannerLines[4];
-
 }  // namespace vora

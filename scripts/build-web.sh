@@ -9,12 +9,23 @@
 # npm packages exactly as web/package-lock.json pins them (npm ci), then builds
 # with emcmake into build-web/wasm/.
 #
-# Usage: scripts/build-web.sh
+# Usage: scripts/build-web.sh [--out DIR] [-DNAME=VALUE...]
+#   --out DIR      builds into DIR (DIR/wasm, DIR/site) instead of build-web/
+#   -DNAME=VALUE   handed to CMake, e.g. -DVORA_ISSUE_DIR=... (scripts/pack-issue.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-web
 jobs=4
+cmake_args=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --out) out=$(realpath -m "${2:?--out needs a folder}"); shift ;;
+    -D*) cmake_args+=("$1") ;;
+    *) echo "usage: $0 [--out DIR] [-DNAME=VALUE...]" >&2; exit 2 ;;
+  esac
+  shift
+done
 
 scripts/install-deps.sh --web
 # Debian's emscripten runs its optimizer under Node.js and finds the modules it
@@ -22,7 +33,8 @@ scripts/install-deps.sh --web
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 # --- the page's packages: xterm.js, its WebGL renderer, libopenmpt for WebAssembly --
-npm_dir=$out/npm
+# The packages are the same for every build: kept in build-web/ once.
+npm_dir=$root/build-web/npm
 mkdir -p "$npm_dir"
 if ! cmp -s web/package-lock.json "$npm_dir/package-lock.json" || [[ ! -d $npm_dir/node_modules ]]; then
   cp web/package.json web/package-lock.json "$npm_dir/"
@@ -31,7 +43,8 @@ fi
 modules=$npm_dir/node_modules
 
 # --- the program ------------------------------------------------------------------
-emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DVORA_WERROR=ON >/dev/null
+emcmake cmake -S . -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release -DVORA_WERROR=ON "${cmake_args[@]}" \
+  >/dev/null
 cmake --build "$out/wasm" -j"$jobs" --target vora
 
 # --- the site ---------------------------------------------------------------------

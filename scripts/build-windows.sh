@@ -9,10 +9,12 @@
 # package is fetched with a source list of the build's own, made from the archive
 # this machine is configured with; the machine's apt configuration is never changed.
 #
-# Usage: scripts/build-windows.sh [--tests] [--release]
-#   --tests    also builds the unit tests
-#   --release  also leaves build-windows/vora-VERSION-windows-x64.zip (vora.exe,
-#              README.txt, the licences) and its SHA-256 beside it (.sha256)
+# Usage: scripts/build-windows.sh [--tests] [--release] [--out DIR] [-DNAME=VALUE...]
+#   --tests        also builds the unit tests
+#   --release      also leaves build-windows/vora-VERSION-windows-x64.zip (vora.exe,
+#                  README.txt, the licences) and its SHA-256 beside it (.sha256)
+#   --out DIR      builds into DIR instead of build-windows/ (libopenmpt stays there)
+#   -DNAME=VALUE   handed to CMake, e.g. -DVORA_ISSUE_DIR=... (scripts/pack-issue.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -20,18 +22,23 @@ out=$root/build-windows
 jobs=${JOBS:-$(nproc)}
 tests=OFF
 release=0
-for arg in "$@"; do
-  case $arg in
+cmake_args=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
     --tests) tests=ON ;;
     --release) release=1 ;;
-    *) echo "usage: $0 [--tests] [--release]" >&2; exit 2 ;;
+    --out) out=$(realpath -m "${2:?--out needs a folder}"); shift ;;
+    -D*) cmake_args+=("$1") ;;
+    *) echo "usage: $0 [--tests] [--release] [--out DIR] [-DNAME=VALUE...]" >&2; exit 2 ;;
   esac
+  shift
 done
+mkdir -p "$out"
 
 scripts/install-deps.sh --windows
 
 # --- libopenmpt for mingw, built once --------------------------------------------
-openmpt=$out/libopenmpt
+openmpt=$root/build-windows/libopenmpt
 prefix=$openmpt/prefix
 if [[ ! -f $prefix/lib/libopenmpt.a || ! -f $openmpt/done ]]; then
   rm -rf "$openmpt"
@@ -97,10 +104,11 @@ if [[ ! -f $prefix/lib/libopenmpt.a || ! -f $openmpt/done ]]; then
 fi
 
 # --- the magazine ------------------------------------------------------------------
-# The windows preset: cmake/mingw-w64.cmake, Release, the libopenmpt above.
-cmake --preset windows -DVORA_TESTS=$tests >"$out/configure.log" ||
+# The windows preset: cmake/mingw-w64.cmake, Release, the libopenmpt above; in
+# the folder --out names, when it names one.
+cmake --preset windows -B "$out" -DVORA_TESTS=$tests "${cmake_args[@]}" >"$out/configure.log" ||
   { cat "$out/configure.log"; exit 1; }
-cmake --build --preset windows -j"$jobs"
+cmake --build "$out" -j"$jobs"
 echo "build-windows: $out/vora.exe"
 
 # --- the release zip ---------------------------------------------------------------

@@ -7,7 +7,8 @@
 set -euo pipefail
 
 # lrzsz: sz sends a remote caller's saves (ZMODEM), rz receives them in the tests.
-build_packages=(build-essential cmake pkg-config python3 libopenmpt-dev libsdl2-dev lrzsz)
+build_packages=(build-essential cmake pkg-config python3 libopenmpt-dev libsdl2-dev lrzsz
+                libtomlplusplus-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang clang-format
                libclang-rt-14-dev tmux screen pulseaudio pulseaudio-utils sox openmpt123 locales
                xvfb xterm xdotool imagemagick fontconfig fonts-dejavu-core mmdebstrap

@@ -618,19 +618,17 @@ def longest_article():
 
 
 def catalogue_rows():
-    """Article name -> (main menu index, row in the catalogue, title, text of the first row)."""
-    src = open(os.path.join(ROOT, "app", "catalogues.cpp"), encoding="utf-8").read()
+    """Article name -> (main menu index, row in the catalogue, title, text of the first row),
+    from the built-in issue's description."""
+    import tomllib
+    with open(os.path.join(ROOT, "content", "issue.toml"), "rb") as f:
+        issue = tomllib.load(f)
+    opens = [item["opens"] for item in issue["main_menu"]["items"]]
     where = {}
-    for table, index in (("kArticleRows", 1), ("kTutorialRows", 2)):
-        body = src[src.index(table):]
-        body = body[:body.index("};")]
-        rows = re.finditer(r'\{"((?:[^"\\]|\\.)*)",\s*(?:"([^"]*)",\s*"((?:[^"\\]|\\.)*)"|nullptr)',
-                           body)
-        rows = list(rows)
-        for n, m in enumerate(rows):
-            if m.group(2):
-                where[m.group(2)] = (index, n, m.group(3).replace('\\"', '"'),
-                                     rows[0].group(1).replace('\\"', '"'))
+    for table in ("articles", "tutorials"):
+        rows = issue[table]["rows"]
+        for n, row in enumerate(rows):
+            where[row["key"]] = (opens.index(table), n, row["title"], rows[0]["menu"])
     return where
 
 

@@ -18,6 +18,7 @@
 #include "ansi/ansi_player.h"
 #include "app/app_state.h"
 #include "app/catalogues.h"
+#include "app/issue.h"
 #include "app/resources.h"
 #include "app_fixture.h"
 #include "viewer/document.h"
@@ -34,12 +35,8 @@ const char* const kModules[] = {"music1", "music2", "music3", "music4", "music5"
 
 std::vector<std::string> TextKeys() {
   std::vector<std::string> keys = {"editorial", "abouttxt"};
-  for (const CatalogueRow& r : kTutorialRows) {
-    if (r.Key) keys.emplace_back(r.Key);
-  }
-  for (const CatalogueRow& r : kArticleRows) {
-    if (r.Key) keys.emplace_back(r.Key);
-  }
+  for (const CatalogueEntry& r : CurrentIssue().Tutorials.Rows) keys.push_back(r.Key);
+  for (const CatalogueEntry& r : CurrentIssue().Articles.Rows) keys.push_back(r.Key);
   return keys;
 }
 

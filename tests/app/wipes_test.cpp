@@ -10,7 +10,7 @@
 
 #include "ansi/ansi_player.h"
 
-#include "app/main_menu.h"
+#include "app/wipes.h"
 #include "app_fixture.h"
 
 using namespace vora;

@@ -14,7 +14,7 @@ if [[ $# -ne 1 ]]; then
 fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$1
-targets=(interpreter player document key_decoder telnet strings save template)
+targets=(interpreter player document key_decoder telnet strings save template issue)
 for t in "${targets[@]}"; do
   rm -rf "${out:?}/$t"
   mkdir -p "$out/$t"
@@ -95,5 +95,15 @@ seed strings long '%s\\ aa\\ %s' "$(rep a 300)" "$(rep '|' 250)"
 copy save "${texts[@]}"
 seed save lines '|07hello|08 world\r\n\e[1;31mred\e[0mtext\nx \e[5Cy \e[0m z\r%0300d\r\r\n\n\e[1;31\x1aafter\x00' 0
 seed save boundary 'a\r\nb\rc\nd%08187d\r\x07' 0
+
+# --- the issue description: the built-in issue, the example, and broken forms of both ---
+copy issue "$root"/content/issue.toml "$root"/examples/*/issue.toml
+seed issue escapes '[logo]\nscreen = { block = "../x.ans", ascii = "/etc/passwd" }\n[help]\nscreen = "a\\\\b.ans"\n'
+seed issue unknown '[issue]\nname = "x"\nnmae = 1\n[tracks]\nlist = [ { title = "t", module = "m.xm", size_kb = 1000 } ]\n'
+seed issue syntax '[main_menu\nitems = [ { text = "e", opens = "exit" }\n'
+# Characters beyond ASCII where toml++ 3.3 looks for white space (it cannot take them).
+seed issue unicode_space '[\xcd\x93o[oee]ee]n%%'
+seed issue date_string '[ndsue]\nname = 1979-05-27T07:32:00Z"\x01\x00\x007\\"\xc3\xa9"\n'
+seed issue quotes '[issue]\nname = """a""""\n# \xc3\xa9\nb = "\\"\xc3\xa9"\n'
 
 echo "corpus: $(find "$out" -type f | wc -l) seeds in $out"
