@@ -308,4 +308,26 @@ void TerminalDevice::ProcessSignals() {
   if (w.Resized || w.Continued) HandleResize();
 }
 
+// Writes all of p, waiting up to waitMs for room each time the connection is
+// full; false when it stays full or is gone.
+bool TerminalDevice::WriteOut(const char* p, std::size_t left, int waitMs, uint64_t& written) {
+  while (left > 0) {
+    const ssize_t n = write(config_.OutFd, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<std::size_t>(n);
+      written += static_cast<uint64_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd pfd{config_.OutFd, POLLOUT, 0};
+      if (poll(&pfd, 1, waitMs) <= 0) return false;
+    } else {
+      outputBroken_ = true;  // the caller is gone; input notices and ends the program
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace vora
