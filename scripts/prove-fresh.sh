@@ -36,8 +36,9 @@ target=$work/root
 log=$work/log
 cleanup() {
   for m in dev/pts dev proc sys; do umount -l "$target/$m" 2>/dev/null; done
+  umount -l "$target" 2>/dev/null
   # Never remove through a mount that is still there (the machine's /dev).
-  if grep -q " $target/" /proc/self/mounts; then
+  if grep -q " ${target}[/ ]" /proc/self/mounts; then
     echo "fresh root: $target still has mounts; left in place" >&2
   elif [[ $keep -eq 0 ]]; then
     rm -rf "$work"
@@ -74,12 +75,34 @@ in_root() {  # runs a shell command inside the root, as root, with a clean envir
     LANG=C.UTF-8 TERM=xterm-256color DEBIAN_FRONTEND=noninteractive bash -c "$1"
 }
 
+# How this machine reaches the package registries goes into the root as it is,
+# as its apt settings do: the certificate authorities it trusts beyond Debian's
+# and npm's settings (which name the certificate bundle). A fresh machine of the
+# same kind comes with them; nothing of the project is installed this way.
+reach_registries() {
+  local f
+  for f in /usr/local/share/ca-certificates/*.crt; do
+    [[ -f $f ]] && cp "$f" "$target/usr/local/share/ca-certificates/"
+  done
+  chroot "$target" update-ca-certificates >/dev/null 2>&1 || return 1
+  for f in /etc/npmrc /usr/etc/npmrc /root/.npmrc; do
+    if [[ -f $f ]]; then
+      mkdir -p "$target$(dirname "$f")" && cp -p "$f" "$target$f" || return 1
+    fi
+  done
+}
+
 # The sh -c script in single quotes expands its own arguments.
 # shellcheck disable=SC2016
 make_root() {
   mmdebstrap --variant=minbase --include=ca-certificates,git "${aptopts[@]}" bookworm "$target" &&
+    # The root is a mount of its own, private, as a machine's root file system is:
+    # tests that make a mount namespace (sshd's, a read-only program folder)
+    # need their "/" to be a mount point.
+    mount --bind "$target" "$target" && mount --make-private "$target" &&
     mount -t proc proc "$target/proc" && mount -t sysfs sys "$target/sys" &&
     mount --bind /dev "$target/dev" && mount --bind /dev/pts "$target/dev/pts" &&
+    reach_registries &&
     mkdir -p "$target/src" &&
     (cd "$root_dir" && git ls-files -z --cached --others --exclude-standard |
        xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
