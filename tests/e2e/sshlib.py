@@ -287,13 +287,17 @@ class Crowd:
 
 
 def processes_of(exe):
-    """The process ids running the executable exe."""
+    """The process ids running the executable exe. The file is matched by its
+    identity, not its name: a process in sshd's mount namespace may show another
+    path for the same file (in a chroot, the path from the machine's root)."""
+    wanted = os.stat(exe)
     pids = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if os.readlink(f"/proc/{entry}/exe") == exe:
-                    pids.append(int(entry))
+                st = os.stat(f"/proc/{entry}/exe")
             except OSError:
-                pass
+                continue
+            if (st.st_dev, st.st_ino) == (wanted.st_dev, wanted.st_ino):
+                pids.append(int(entry))
     return pids

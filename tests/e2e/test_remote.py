@@ -6,7 +6,7 @@ import os
 import shutil
 
 from common import Run, assert_banner_last
-from sshlib import SshServer, caller_folder, caller_program_dir, quote
+from sshlib import SshServer, caller_folder, caller_program_dir, processes_of, quote
 from test_terminals import short_session
 from tmuxlib import Pane
 
@@ -19,14 +19,8 @@ def library_loaded(pid):
 
 def caller_magazine_pid(exe):
     """The magazine a caller runs: the process running exe (there is one caller)."""
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                if os.readlink(f"/proc/{entry}/exe") == exe:
-                    return int(entry)
-            except OSError:
-                pass
-    return None
+    pids = processes_of(exe)
+    return pids[0] if pids else None
 
 
 def test_ssh_session_through_openssh(ctx):
