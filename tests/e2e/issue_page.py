@@ -4,10 +4,14 @@ then for its main menu's rows after ESC. Status 0 when both came.
     issue_page.py URL ROW...   (the main menu's rows, from row 11 down)
 """
 
+import os
+import shutil
 import sys
+import tempfile
 import time
 
 from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
 
 ROWS = ("return (function () { const t = window.vora && window.vora.terminal;"
         " if (!t) return []; const b = t.buffer.active, out = [];"
@@ -29,10 +33,20 @@ def wait(driver, ok, what, timeout=60):
 
 def main():
     url, rows = sys.argv[1], sys.argv[2:]
+    # The browser's profile and temporary folders live in a folder of this run's,
+    # removed at the end: nothing is left in the machine's /tmp.
+    work = tempfile.mkdtemp(prefix="vora-page-")
     options = webdriver.ChromeOptions()
-    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu"):
+    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                "--user-data-dir=" + os.path.join(work, "profile")):
         options.add_argument(arg)
-    driver = webdriver.Chrome(options=options)
+    service = Service(executable_path="/usr/bin/chromedriver",
+                      env=dict(os.environ, TMPDIR=work))
+    try:
+        driver = webdriver.Chrome(service=service, options=options)
+    except Exception:
+        shutil.rmtree(work, ignore_errors=True)
+        raise
     try:
         driver.get(url)
         wait(driver, lambda s: any("v o r a   i s s u e" in r for r in s), "the logo")
@@ -41,6 +55,7 @@ def main():
              all(r in s[10 + i] for i, r in enumerate(rows)), "the main menu")
     finally:
         driver.quit()
+        shutil.rmtree(work, ignore_errors=True)
     return 0
 
 

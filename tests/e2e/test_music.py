@@ -54,7 +54,10 @@ class SoundServer:
         xdg = os.path.join(self.dir, 'xdg')
         os.mkdir(xdg, 0o700)
         self.socket = os.path.join(self.dir, 'pa.sock')
-        self.env = {'XDG_RUNTIME_DIR': xdg, 'PULSE_SERVER': 'unix:' + self.socket}
+        # HOME too: the server and its clients keep their cookie and runtime
+        # links under it, so nothing of theirs lands in the machine's home or /tmp.
+        self.env = {'XDG_RUNTIME_DIR': xdg, 'PULSE_SERVER': 'unix:' + self.socket,
+                    'HOME': self.dir}
         self.full_env = dict(os.environ, **self.env)
         subprocess.run(
             ['pulseaudio', '--daemonize=yes', '--exit-idle-time=-1', '--disallow-exit', '-n',

@@ -179,8 +179,13 @@ class Browser:
             "dns_over_https": {"mode": "off"},
             "homepage": "about:blank",
         })
+        # The browser's own temporary folders go into a folder of this browser's,
+        # removed when it quits: nothing is left in the machine's /tmp. A short
+        # path, since the browser puts a socket there (108 bytes at most).
+        self.tmp = tempfile.mkdtemp(prefix="vora-cr-")
         self.service = Service(executable_path=CHROMEDRIVER,
-                               log_path=os.path.join(workdir, "chromedriver.log"))
+                               log_path=os.path.join(workdir, "chromedriver.log"),
+                               env=dict(os.environ, TMPDIR=self.tmp))
         self.driver = webdriver.Chrome(service=self.service, options=options)
         self.driver_pid = self.service.process.pid
         self.driver.set_script_timeout(30)
@@ -202,6 +207,7 @@ class Browser:
             self.driver.quit()
         self.service.stop()
         kill_pids([p for p in left if os.path.exists(f"/proc/{p}")])
+        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def net_log_entries(self):
         """After quit(): the requests ((URL, network isolation key) pairs) and the
