@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/files_by_name.h"
 #include "app/platform_files.h"
 #include "app/temp_files.h"
 #include "base/fd_io.h"
@@ -27,12 +28,6 @@ bool UsableBase(const char* path) {
   struct stat st {};
   if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   return st.st_uid == geteuid() && (st.st_mode & 022) == 0 && access(path, W_OK | X_OK) == 0;
-}
-
-std::string DirectoryOf(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return "";
-  return fileName.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -84,30 +79,7 @@ std::string WriteFileReplacing(const std::string& fileName, const uint8_t* data,
   if (InRunFolder(fileName, relative) && relative.find('/') == std::string::npos) {
     return WriteInRunFolder(RunFolderFd(), fileName, relative, data, size);
   }
-  std::string fresh = DirectoryOf(fileName) + ".vora-XXXXXX";
-  if (fresh.size() >= 4096) return std::strerror(ENAMETOOLONG);
-  const int fd = mkstemp(fresh.data());
-  if (fd < 0) return std::strerror(errno);
-  RegisterTemporaryFile(fresh);
-  fchmod(fd, 0644);
-  const bool written = WriteAll(fd, data, size);
-  const int writeError = errno;
-  if (close(fd) != 0 || !written) {
-    const int error = written ? errno : writeError;
-    unlink(fresh.c_str());
-    ForgetTemporaryFile(fresh);
-    return std::strerror(error);
-  }
-  RegisterTemporaryFile(fileName);
-  if (rename(fresh.c_str(), fileName.c_str()) != 0) {
-    const int renameError = errno;
-    unlink(fresh.c_str());
-    ForgetTemporaryFile(fresh);
-    ForgetTemporaryFile(fileName);
-    return std::strerror(renameError);
-  }
-  ForgetTemporaryFile(fresh);
-  return "";
+  return WriteReplacingByName(fileName, data, size);
 }
 
 bool IsExistingFile(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/files_by_name.h"
 #include "app/platform_files.h"
 #include "app/temp_files.h"
 #include "base/fd_io.h"
@@ -18,37 +19,10 @@ namespace {
 
 constexpr const char* kProgramFolder = "/vora";
 
-std::string DirectoryOf(const std::string& fileName) {
-  const std::size_t slash = fileName.rfind('/');
-  if (slash == std::string::npos) return "";
-  return fileName.substr(0, slash + 1);
-}
-
 }  // namespace
 
 std::string WriteFileReplacing(const std::string& fileName, const uint8_t* data, std::size_t size) {
-  std::string fresh = DirectoryOf(fileName) + ".vora-XXXXXX";
-  const int fd = mkstemp(fresh.data());
-  if (fd < 0) return std::strerror(errno);
-  RegisterTemporaryFile(fresh);
-  const bool written = WriteAll(fd, data, size);
-  const int writeError = errno;
-  if (close(fd) != 0 || !written) {
-    const int error = written ? errno : writeError;
-    unlink(fresh.c_str());
-    ForgetTemporaryFile(fresh);
-    return std::strerror(error);
-  }
-  RegisterTemporaryFile(fileName);
-  if (rename(fresh.c_str(), fileName.c_str()) != 0) {
-    const int renameError = errno;
-    unlink(fresh.c_str());
-    ForgetTemporaryFile(fresh);
-    ForgetTemporaryFile(fileName);
-    return std::strerror(renameError);
-  }
-  ForgetTemporaryFile(fresh);
-  return "";
+  return WriteReplacingByName(fileName, data, size);
 }
 
 bool IsExistingFile(const std::string& name) {

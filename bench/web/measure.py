@@ -222,12 +222,11 @@ def measure_keys(browser, server, keys):
 
 def session_measure():
     """bench/session/measure.py as a module: its pseudo-terminal reader."""
-    import importlib.util
-    spec = importlib.util.spec_from_file_location(
-        "session_measure", os.path.join(ROOT, "bench", "session", "measure.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    import runpy
+    import types
+    names = runpy.run_path(os.path.join(ROOT, "bench", "session", "measure.py"),
+                           run_name="session_measure")
+    return types.SimpleNamespace(**names)
 
 
 def terminal_start(vora, runs):
